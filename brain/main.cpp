@@ -1,0 +1,6 @@
+#include "brain/declarations.h"
+
+int main() {
+  tessel::decl::InitDeclarations();
+  return 0;
+}

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "brain/declarations.h"
+#include "brain/util.h"
+
+namespace tessel {
+namespace {
+
+using decl::LineRecords;
+
+std::vector<int> Record(int m, int d) {
+  return std::vector<int>(std::begin(LineRecords[m][d].c), std::end(LineRecords[m][d].c));
+}
+
+TEST(LineRecords, CornerAndCentreRecords) {
+  decl::InitDeclarations();
+  EXPECT_EQ(Record(1, 1), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 21, 41, 61, 81, 101, 121, 141}));
+  EXPECT_EQ(Record(1, 4), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Record(400, 3),
+            (std::vector<int>{253, 274, 295, 316, 337, 358, 379, 400, 0, 0, 0, 0, 0, 0, 0}));
+  std::vector<int> diag;
+  for (int k = 0; k < 15; ++k) diag.push_back(CellIndex(3 + k, 17 - k));
+  EXPECT_EQ(Record(CellIndex(10, 10), 4), diag);
+  EXPECT_EQ(diag.front(), 57);
+  EXPECT_EQ(diag.back(), 323);
+}
+
+TEST(Declarations, StartUpDefaults) {
+  decl::InitDeclarations();
+  EXPECT_EQ(decl::BorderCell(), 0x7F7F7F7F);
+  EXPECT_EQ(decl::MoveCount, 0);
+  EXPECT_EQ(decl::PlayerParameter, 4);
+  EXPECT_TRUE(decl::ChooseBest);
+  EXPECT_EQ(decl::SkipSearchWhenDecided, 1);
+  ASSERT_FALSE(decl::DataFolder.empty());
+  EXPECT_EQ(decl::DataFolder.substr(decl::DataFolder.size() - 11), "TesselData/");
+}
+
+TEST(PutStone, RecordsMovesWithoutChangingSideToMove) {
+  decl::InitDeclarations();
+  decl::SideToMove = 1;
+  util::PutStone(3, 4, 1);
+  util::PutStone(5, 6, 2);
+  EXPECT_EQ(decl::MoveCount, 2);
+  EXPECT_EQ(decl::StonesOnBoard, 2);
+  EXPECT_EQ(decl::MoveList[1], (XY{3, 4}));
+  EXPECT_EQ(decl::MoveList[2], (XY{5, 6}));
+  EXPECT_EQ(decl::Board(5, 6), 2);
+  EXPECT_EQ(decl::SideToMove, 1);
+}
+
+TEST(WindowRegistry, CountsFittingWindowsAndKillsMixedOnes) {
+  decl::InitDeclarations();
+  util::InitWindowRegistry();
+  EXPECT_EQ(decl::LiveWindowCount[1], 1152);
+  EXPECT_EQ(decl::LiveWindowCount[2], 1152);
+  decl::WindowRegistryOn = true;
+  util::PutStone(10, 10, 1);
+  // 20 windows hold the stone: white loses them, black keeps them.
+  EXPECT_EQ(decl::LiveWindowCount[1], 1152);
+  EXPECT_EQ(decl::LiveWindowCount[2], 1152 - 20);
+  EXPECT_EQ(decl::WindowRegistry[CellIndex(10, 10)][1], 1);
+  util::PutStone(11, 10, 2);
+  // Windows of direction 1 holding both stones die for black too.
+  EXPECT_EQ(decl::WindowRegistry[CellIndex(10, 10)][1], 0);
+  EXPECT_FALSE(decl::DrawFlag);
+}
+
+}  // namespace
+}  // namespace tessel
