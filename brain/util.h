@@ -1,14 +1,95 @@
-// Board utilities: recording game stones, search make/unmake, cell texts.
+// Board utilities: recording game stones, search make/unmake, cell texts,
+// board picture and game record files, and the opening book's index helpers.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "brain/declarations.h"
+#include "brain/hash.h"
 
 namespace tessel::util {
+
+using tessel::CellIndex;
+using tessel::CellX;
+using tessel::CellY;
+
+// Start-up step: seeds the random generators.
+void InitUtil();
+
+// Nothing reads it; kept with the module's other start-up values.
+extern double LogTenOver400;
 
 // Records a stone of the game (colour 1..3). The caller checks the cell.
 void PutStone(int x, int y, int colour);
 
 // Marks every five-cell window open (3) or not fitting (4).
 void InitWindowRegistry();
+
+// Raises the module's AssertionFailure ("Assertion failure", "Util", line).
+[[noreturn]] void RaiseAssertion(int line);
+
+// Plays a search move of SideToMove on m and keys it. Raises the assertion of
+// line 143 before changing anything when m is not an empty cell of the board,
+// or when the search stack is full (nothing may be written past it).
+inline void MakeMove(int m) {
+  using namespace decl;
+  if (m < 1 || m > kCellCount || Cells[m] != kEmpty || SearchMoveCount >= kSearchStackSize)
+    RaiseAssertion(143);
+  const int colour = SideToMove;
+  if (colour == kBlack || colour == kWhite) hash::PlaceStoneKey(colour, m);
+  Cells[m] = colour;
+  SideToMove = OpponentOf(colour);
+  SearchMoveStack[++SearchMoveCount] = XY{CellX(m), CellY(m)};
+}
+
+namespace detail {
+inline void TakeBackTop(int m) {
+  using namespace decl;
+  Cells[m] = kEmpty;
+  SideToMove = OpponentOf(SideToMove);
+  const int colour = SideToMove;
+  if (colour == kBlack || colour == kWhite) hash::RemoveStoneKey(colour, m);
+  --SearchMoveCount;
+}
+}  // namespace detail
+
+// Takes back the last search move, which must be m (else line 160, nothing changed).
+inline void UnmakeMove(int m) {
+  using namespace decl;
+  if (SearchMoveCount < 1) RaiseAssertion(160);
+  const XY top = SearchMoveStack[SearchMoveCount];
+  if (CellIndex(top.x, top.y) != m) RaiseAssertion(160);
+  detail::TakeBackTop(m);
+}
+
+// Takes back every search move on the stack.
+inline void UnmakeAll() {
+  using namespace decl;
+  while (SearchMoveCount > 0) {
+    const XY top = SearchMoveStack[SearchMoveCount];
+    detail::TakeBackTop(CellIndex(top.x, top.y));
+  }
+}
+
+// Column letter, row number, padded with blanks to three characters: "A1 ", "K11".
+std::string XYToText(int x, int y);
+std::string CellToText(int m);
+// Removes the blanks (code 32 only) at the end.
+std::string TrimTrailingBlanks(std::string_view text);
+
+// Symmetries of the 15 x 15 book board: bit 0 mirrors x, bit 1 mirrors y,
+// bit 2 then exchanges x and y. The inverse applies the steps in reverse.
+XY SymmetryTransform(int s, int x, int y);
+XY SymmetryInverse(int s, int x, int y);
+// Index 1..225 of the book board on a 19-wide board with a two-cell margin.
+int Book15ToPadded19(int i);
+
+// Diagnostic files, written with CR LF line ends. Neither throws: they are
+// written from the deep search's error handlers, which must go on afterwards.
+// A file that cannot be created or written is reported by a message box.
+// The record's date is platform::LocalDateTime().
+void SaveBoardPicture(const std::string& fileName);
+void SaveGameRecord(const std::string& fileName);
 
 }  // namespace tessel::util
