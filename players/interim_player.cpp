@@ -1,0 +1,24 @@
+#include "players/interim_player.h"
+
+#include <string>
+
+namespace tessel {
+
+TInterimVunaPlayer::TInterimVunaPlayer(int level) {
+  SetName(level == 1 ? std::string("VunaX") : "Vuna" + std::to_string(level) + "X");
+  CandidateWindow = 0.35f;
+  InfoCount = 3;
+  Near = std::make_unique<TNearDistanceEvaluator>(*this);
+  Register(*Near);
+}
+
+TInterimVunaPlayer::~TInterimVunaPlayer() { Near.reset(); }
+
+void TInterimVunaPlayer::Evaluate() { Near->Evaluate(); }
+
+std::unique_ptr<TPlayer> CreateInterimVunaPlayer(int level) {
+  if (level < 1 || level > 11) return nullptr;
+  return std::make_unique<TInterimVunaPlayer>(level);
+}
+
+}  // namespace tessel
