@@ -1,0 +1,189 @@
+#include "players/pattern_tables.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "brain/declarations.h"
+
+namespace tessel::patterns {
+
+TableLoadError::TableLoadError(const std::string& cause, const std::string& path)
+    : std::runtime_error(cause + ": " + path), cause_(cause), path_(path) {}
+
+namespace {
+
+constexpr char kCtrlZ = 26;  // an old end-of-file mark; counts as the end in both formats
+
+std::vector<char> Slurp(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    int err = errno;
+    if (err == ENOENT || err == ENOTDIR) throw TableLoadError("File not found", path);
+    throw TableLoadError("I/O error " + std::to_string(err), path);
+  }
+  std::vector<char> data;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
+  int err = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  if (err != 0) throw TableLoadError("I/O error " + std::to_string(err), path);
+  return data;
+}
+
+// The old runtime's text-file reading, over a buffer. Only what the two
+// formats need: an end test on the very next character, integers that skip
+// everything up to code 32 before them, and skipping to a line's end.
+class Reader {
+ public:
+  Reader(const std::vector<char>& data, const std::string& path) : path_(path) {
+    p_ = data.data();
+    end_ = p_ + data.size();
+    if (data.empty()) return;
+    if (const void* z = std::memchr(p_, kCtrlZ, data.size())) end_ = static_cast<const char*>(z);
+  }
+
+  bool Eof() const { return p_ == end_; }
+  char Next() const { return *p_; }  // only when !Eof()
+
+  // Nothing but blanks and line ends left: 0, without error.
+  int32_t ReadInt() {
+    while (!Eof() && Byte() <= 32) ++p_;
+    const char* start = p_;
+    while (!Eof() && Byte() > 32) ++p_;
+    std::string_view token(start, p_ - start);
+    if (token.empty()) return 0;
+    return Convert(token);
+  }
+
+  // Up to and including the line feed.
+  void SkipLine() {
+    while (!Eof() && *p_++ != '\n') {
+    }
+  }
+
+  // Up to and including the next ':'; false when there is none.
+  bool SkipPastColon() {
+    while (!Eof()) {
+      if (*p_++ == ':') return true;
+    }
+    return false;
+  }
+
+ private:
+  unsigned char Byte() const { return static_cast<unsigned char>(*p_); }
+
+  int32_t Convert(std::string_view t) const {
+    size_t i = 0;
+    bool negative = false;
+    if (t[0] == '+' || t[0] == '-') {
+      negative = t[0] == '-';
+      i = 1;
+    }
+    if (i == t.size()) throw TableLoadError("Invalid numeric input", path_);
+    int64_t v = 0;
+    for (; i < t.size(); ++i) {
+      if (t[i] < '0' || t[i] > '9') throw TableLoadError("Invalid numeric input", path_);
+      v = v * 10 + (t[i] - '0');
+      // Out of the 32-bit range is a conversion error, like any bad token.
+      if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1)
+        throw TableLoadError("Invalid numeric input", path_);
+    }
+    if (negative) v = -v;
+    if (v > std::numeric_limits<int32_t>::max()) throw TableLoadError("Invalid numeric input", path_);
+    return static_cast<int32_t>(v);
+  }
+
+  const char* p_;
+  const char* end_;
+  const std::string& path_;
+};
+
+}  // namespace
+
+void ReadValueList(const std::string& path, SubCodeTable& first, SubCodeTable* second) {
+  std::vector<char> data = Slurp(path);
+  first.fill(0);
+  if (second != nullptr) second->fill(0);
+  Reader r(data, path);
+  // Blank lines after the last record make one more record of zeros: entry 0
+  // is overwritten with 0, which the shipped files keep at 0 anyway.
+  while (!r.Eof()) {
+    int32_t index = r.ReadInt();
+    int32_t a = r.ReadInt();
+    int32_t b = second != nullptr ? r.ReadInt() : 0;
+    r.SkipLine();
+    if (index < 0 || index >= kSubCodeEntries) continue;  // no room for it: skipped
+    first[index] = a;
+    if (second != nullptr) (*second)[index] = b;
+  }
+}
+
+void ReadPairMatrix(const std::string& path, PairTable& m) {
+  for (auto& row : m) row.fill(0);
+  std::vector<char> data = Slurp(path);
+  Reader r(data, path);
+  for (int i = 0; i < 3; ++i) r.SkipLine();
+  while (!r.Eof()) {
+    if (!r.SkipPastColon()) break;  // a final line end, or text without data
+    int32_t column = r.ReadInt();
+    bool column_ok = column >= 0 && column < kClassCount;
+    int row = 0;
+    // The first value is read whatever follows the column; the line ends when
+    // a value is directly followed by its line end. LF alone ends it too, so
+    // files saved with Unix line ends read the same.
+    do {
+      int32_t v = r.ReadInt();
+      if (column_ok && row < kClassCount) m[row][column] = v;
+      ++row;
+    } while (!r.Eof() && r.Next() != '\r' && r.Next() != '\n');
+  }
+}
+
+void DeriveQuadValues(const PairTable& m, QuadTable& q) {
+  auto low = [&](int i, int j) { return static_cast<uint16_t>(static_cast<uint32_t>(m[i][j])); };
+  for (int a = 0; a < kClassCount; ++a)
+    for (int b = 0; b < kClassCount; ++b)
+      for (int c = 0; c < kClassCount; ++c)
+        for (int d = 0; d < kClassCount; ++d) {
+          uint16_t sum = static_cast<uint16_t>(low(a, b) + low(a, c) + low(a, d) + low(b, c) +
+                                               low(b, d) + low(c, d));
+          q[QuadIndex(a, b, c, d)] = static_cast<int16_t>(sum);
+        }
+}
+
+void LoadMoveTables(const std::string& folder, const MoveTableFiles& files, MoveTables& t) {
+  ReadValueList(folder + files.Values, t.OwnSubCodeValues, &t.OpponentSubCodeValues);
+  ReadPairMatrix(folder + files.Own, t.OwnPairValues);
+  DeriveQuadValues(t.OwnPairValues, t.OwnQuadValues);
+  ReadPairMatrix(folder + files.Opponent, t.OpponentPairValues);
+  DeriveQuadValues(t.OpponentPairValues, t.OpponentQuadValues);
+  ReadPairMatrix(folder + files.Mixed, t.MixedPairValues);
+}
+
+void LoadMoveTables(MoveTables& t) { LoadMoveTables(decl::DataFolder, MoveTableFiles{}, t); }
+
+bool LoadPositionTables(const std::string& folder, const PositionTableFiles& files,
+                        PositionTables& t) {
+  try {
+    ReadValueList(folder + files.Values, t.SubCodeValues, nullptr);
+    ReadPairMatrix(folder + files.Pairs, t.PairValues);
+    DeriveQuadValues(t.PairValues, t.QuadValues);
+    t.FourThreeValue = t.PairValues[4][3];
+    return true;
+  } catch (const std::exception& e) {
+    // The position evaluator plays on with what the tables hold; say why once.
+    std::fprintf(stderr, "Position tables not fully read (%s)\n", e.what());
+    return false;
+  }
+}
+
+bool LoadPositionTables(PositionTables& t) {
+  return LoadPositionTables(decl::DataFolder, PositionTableFiles{}, t);
+}
+
+}  // namespace tessel::patterns
