@@ -8,13 +8,15 @@ TInterimVunaPlayer::TInterimVunaPlayer(int level) {
   SetName(level == 1 ? std::string("VunaX") : "Vuna" + std::to_string(level) + "X");
   CandidateWindow = 0.35f;
   InfoCount = 3;
-  Near = std::make_unique<TNearDistanceEvaluator>(*this);
-  Register(*Near);
+  Pattern = std::make_unique<TPatternMoveEvaluator>(*this);
+  Pattern->Multiplier = 0.008f;  // the scale the deep search will use
+  Register(*Pattern);
+  Pattern->LoadTables();
 }
 
-TInterimVunaPlayer::~TInterimVunaPlayer() { Near.reset(); }
+TInterimVunaPlayer::~TInterimVunaPlayer() { Pattern.reset(); }
 
-void TInterimVunaPlayer::Evaluate() { Near->Evaluate(); }
+void TInterimVunaPlayer::Evaluate() { Pattern->Evaluate(); }
 
 std::unique_ptr<TPlayer> CreateInterimVunaPlayer(int level) {
   if (level < 1 || level > 11) return nullptr;

@@ -1,25 +1,28 @@
 // INTERIM: the level personalities until the deep search exists. Under the
-// names "Vuna1X".."Vuna11X" the engine plays the empty cell next to a stone
-// that comes first in scan order. Remove this module whole when the real
-// level personalities arrive.
+// names "Vuna1X".."Vuna11X" the engine plays the best cell of the pattern
+// move evaluator: it completes its own five, blocks the opponent's five and
+// open four, and otherwise plays the best shape move. Remove this module
+// whole when the real level personalities arrive.
 #pragma once
 
 #include <memory>
 
+#include "players/minta.h"
 #include "players/player.h"
-#include "players/tavolsag.h"
 
 namespace tessel {
 
 class TInterimVunaPlayer final : public TPlayer {
  public:
   // Level 1..11; level 1 calls itself "VunaX", the others "Vuna<level>X".
+  // Reads the pattern tables: a table that cannot be read throws
+  // patterns::TableLoadError to the caller.
   explicit TInterimVunaPlayer(int level);
   ~TInterimVunaPlayer() override;
 
   void Evaluate() override;
 
-  std::unique_ptr<TNearDistanceEvaluator> Near;
+  std::unique_ptr<TPatternMoveEvaluator> Pattern;
 };
 
 // The player of a level 1..11; null for any other level.

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "brain/declarations.h"
 #include "brain/util.h"
+#include "pattern_eval_fixture.h"
+#include "players/line_shape.h"
+#include "players/pattern_tables.h"
 
 namespace tessel {
 namespace {
@@ -25,32 +29,45 @@ TEST(InterimVunaPlayer, NamesAndSettingsOfEveryLevel) {
   for (int level : {0, 12, -1}) EXPECT_EQ(CreateInterimVunaPlayer(level), nullptr) << level;
 }
 
-TEST(InterimVunaPlayer, OwnsOneNearEvaluatorInItsList) {
+TEST(InterimVunaPlayer, OwnsOnePatternEvaluatorWithItsTables) {
   decl::InitDeclarations();
   TInterimVunaPlayer p(5);
-  ASSERT_NE(p.Near, nullptr);
-  EXPECT_EQ(p.Abilities, (TKepessegLista{p.Near.get()}));
-  EXPECT_EQ(p.Near->Owner, &p);
-  EXPECT_EQ(p.Near->Flag, 1);
+  ASSERT_NE(p.Pattern, nullptr);
+  EXPECT_EQ(p.Abilities, (TKepessegLista{p.Pattern.get()}));
+  EXPECT_EQ(p.Pattern->Owner, &p);
+  EXPECT_EQ(p.Pattern->Multiplier, 0.008f);
+  EXPECT_GT(p.Pattern->Tables.OwnSubCodeValues[lineshape::kSubFive], 0);
 }
 
-TEST(InterimVunaPlayer, PlaysTheFirstEmptyNeighbourOfAStone) {
+TEST(InterimVunaPlayer, UnreadableTablesFailItsCreation) {
   decl::InitDeclarations();
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
-  util::PutStone(12, 12, 1);
-  decl::SideToMove = 2;
-  TInterimVunaPlayer p(1);
-  ASSERT_TRUE(p.Think());
-  EXPECT_EQ(decl::BestMove, (XY{9, 9}));
-  // Every empty neighbour and nothing else: 10 around the pair, 8 around
-  // (12, 12), two of them shared.
-  EXPECT_EQ(p.CandidateCount, 16);
-  for (int i = 1; i <= p.CandidateCount; ++i) {
-    const XY c = p.Candidates[i];
-    EXPECT_EQ(decl::Board(c.x, c.y), kEmpty);
-    EXPECT_EQ(p.CandidateValues[i], 2.0f);
-  }
+  decl::DataFolder = "/nonexistent-tessel-data/";
+  EXPECT_THROW(CreateInterimVunaPlayer(1), patterns::TableLoadError);
+}
+
+struct TacticCase {
+  const char* name;
+  testing::Position position;  // the engine is the side to move
+  std::set<std::string> moves;  // any of these
+};
+
+const TacticCase kTactics[] = {
+    // The opponent could make five too; winning comes first.
+    {"CompletesItsOwnFive", {{"K7", "K8", "K9", "K10", "B3"}, {"K6", "C3", "D3", "E3", "F3"}}, {"K11"}},
+    {"BlocksTheOpponentsFive", {{"K8", "K9", "K10", "B3"}, {"C3", "D3", "E3", "F3", "P15"}}, {"G3"}},
+    {"BlocksTheOpponentsOpenFour", {{"P15", "D14"}, {"C3", "D3", "E3"}}, {"B3", "F3"}},
+};
+
+TEST(InterimVunaPlayer, WinsAndDefendsInBothColours) {
+  for (const TacticCase& c : kTactics)
+    for (int side : {1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + (side == 1 ? " black" : " white"));
+      testing::SetPosition(c.position, side);
+      TInterimVunaPlayer p(1);
+      ASSERT_TRUE(p.Think());
+      const std::string move = testing::Text(CellIndex(decl::BestMove.x, decl::BestMove.y));
+      EXPECT_TRUE(c.moves.count(move)) << move;
+    }
 }
 
 TEST(InterimVunaPlayer, FindsTheLastEmptyCell) {

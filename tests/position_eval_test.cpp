@@ -1,0 +1,297 @@
+// The position evaluator: its incremental move value against a fresh
+// recomputation, the reply choice, the isolated-stone term and the
+// board-filling move.
+#include "players/position_eval.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pattern_eval_fixture.h"
+#include "players/line_shape.h"
+#include "players/tavolsag.h"
+
+namespace tessel {
+namespace {
+
+using testing::Cell;
+using testing::Position;
+using testing::SetPosition;
+using testing::TestPlayer;
+using testing::Text;
+
+// An evaluator as the deep search sets it up.
+struct Evaluator {
+  TestPlayer player;
+  TPositionEvaluator eval{player};
+  explicit Evaluator(bool shipped_tables = true) {
+    eval.Multiplier = 0.0055f;
+    eval.MaxReplies = 4;
+    if (shipped_tables) eval.LoadTables();
+  }
+  void PrepareAllEmpty() {
+    tavolsag::CellList list;
+    int32_t n = 0;
+    for (int m = 1; m <= kCellCount; ++m)
+      if (decl::Cells[m] == kEmpty) list[++n] = m;
+    eval.Prepare(list, n);
+  }
+};
+
+int IsolatedBalance(int mover) {
+  int balance = 0;
+  for (int x = 2; x <= 19; ++x)
+    for (int y = 2; y <= 19; ++y) {
+      const int v = decl::Board(x, y);
+      if (v == kEmpty) continue;
+      bool alone = true;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          if ((dx || dy) && decl::Board(x + dx, y + dy) != kEmpty) alone = false;
+      if (alone) balance += v == mover ? -1 : 1;
+    }
+  return balance;
+}
+
+// The move's value computed the slow way: every position after the move and
+// after each reply is prepared afresh. The opponent's sum is taken after the
+// move only, as the evaluator does.
+struct OracleResult {
+  float value;
+  std::vector<int> replies;
+  int best_reply;
+};
+
+OracleResult OracleValue(const TPositionEvaluator& prepared, int move) {
+  const int s = decl::SideToMove;
+  const int o = OpponentOf(s);
+  bool four = false;
+  for (int d = 1; d <= 4; ++d) {
+    const int cls = lineshape::PeekShape(s, decl::LineRecords[move][d]).cls;
+    four = four || cls == lineshape::kFourTwoWins || cls == lineshape::kFour;
+  }
+  Evaluator fresh(false);
+  fresh.eval.Tables = prepared.Tables;
+  decl::Cells[move] = s;
+  fresh.PrepareAllEmpty();
+  const int64_t delta_o = int64_t{fresh.eval.EOsszeg} - prepared.EOsszeg;
+  const int64_t delta_s = int64_t{fresh.eval.SOsszeg} - prepared.SOsszeg;
+
+  std::vector<std::pair<int, int>> ranked;  // (-value, cell): ties keep the lower cell first
+  for (int m = 1; m <= kCellCount; ++m)
+    if (decl::Cells[m] == kEmpty) ranked.emplace_back(-fresh.eval.AllasTer->CellValues[s][m], m);
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::size_t wanted = four ? 1 : static_cast<std::size_t>(prepared.MaxReplies);
+  OracleResult r{0.0f, {}, 0};
+  for (std::size_t i = 0; i < std::min(wanted, ranked.size()); ++i) r.replies.push_back(ranked[i].second);
+
+  const double w = prepared.OwnSumWeight;
+  float best = 99999.0f;
+  for (int reply : r.replies) {
+    decl::Cells[reply] = o;
+    Evaluator after(false);
+    after.eval.Tables = prepared.Tables;
+    after.PrepareAllEmpty();
+    decl::Cells[reply] = kEmpty;
+    const float score =
+        static_cast<float>(static_cast<double>(after.eval.SOsszeg - prepared.SOsszeg) * w - delta_o);
+    if (score < best) {
+      best = score;
+      r.best_reply = reply;
+    }
+  }
+  if (r.replies.empty()) best = static_cast<float>(static_cast<double>(delta_s) * w - delta_o);
+  const double bonus = static_cast<double>(prepared.IsolatedStoneWeight) * IsolatedBalance(s);
+  decl::Cells[move] = kEmpty;
+  r.value = static_cast<float>(static_cast<double>(prepared.Multiplier) * best +
+                               static_cast<double>(prepared.AllasTer->Ertek) + bonus);
+  return r;
+}
+
+// Deterministic middle-game positions: stones of both colours around the
+// centre, a few blocked cells, some near the edge.
+void RandomPosition(int seed, int stones) {
+  decl::InitDeclarations();
+  uint32_t x = 12345u + 977u * static_cast<uint32_t>(seed);
+  auto next = [&x](int n) {
+    x = x * 134775813u + 1u;
+    return static_cast<int>((static_cast<uint64_t>(x) * static_cast<uint64_t>(n)) >> 32);
+  };
+  const int lo = seed % 3 == 0 ? 1 : 6;  // every third position reaches the edge
+  const int span = seed % 3 == 0 ? 8 : 9;
+  for (int placed = 0; placed < stones;) {
+    const int m = CellIndex(lo + next(span), lo + next(span));
+    if (decl::Cells[m] != kEmpty) continue;
+    decl::Cells[m] = next(25) == 0 ? kBlocked : 1 + placed % 2;
+    ++placed;
+  }
+}
+
+int32_t CellValueByFormula(const patterns::PositionTables& t, int cell, int colour) {
+  int cls[5], sub[5];
+  for (int d = 1; d <= 4; ++d) {
+    const lineshape::Shape s = lineshape::PeekShape(colour, decl::LineRecords[cell][d]);
+    cls[d] = s.cls;
+    sub[d] = s.sub;
+  }
+  int32_t v = t.QuadValues[patterns::QuadIndex(cls[1], cls[2], cls[3], cls[4])];
+  for (int d = 1; d <= 4; ++d) v += t.SubCodeValues[sub[d]];
+  return v;
+}
+
+TEST(PositionEvaluator, IncrementalMoveValueMatchesFreshRecomputation) {
+  int fours_seen = 0;
+  for (int seed = 0; seed < 10; ++seed)
+    for (int side : {1, 2}) {
+      RandomPosition(seed, 6 + 4 * seed);
+      decl::SideToMove = side;
+      SCOPED_TRACE("seed " + std::to_string(seed) + " side " + std::to_string(side));
+      Evaluator e;
+      e.eval.OwnSumWeight = seed % 2 ? 1.25f : 1.0f;
+      e.PrepareAllEmpty();
+
+      int64_t own_sum = 0, other_sum = 0;
+      for (int m = 1; m <= kCellCount; ++m)
+        if (decl::Cells[m] == kEmpty) {
+          own_sum += CellValueByFormula(e.eval.Tables, m, side);
+          other_sum += CellValueByFormula(e.eval.Tables, m, OpponentOf(side));
+        }
+      ASSERT_EQ(e.eval.SOsszeg, own_sum);
+      ASSERT_EQ(e.eval.EOsszeg, other_sum);
+
+      const auto cache_before = std::make_unique<TAllasTer>(*e.eval.AllasTer);
+      // The board proper; cell 0, the border, is every line reader's to write.
+      int32_t board_before[kCellCount];
+      std::memcpy(board_before, decl::Cells + 1, sizeof board_before);
+
+      tavolsag::CellList moves;
+      int32_t n = 0;
+      tavolsag::CandidateCells(1, moves, n);
+      for (int i = 1; i <= n; ++i) {
+        const int move = moves[i];
+        const float got = e.eval.EvaluateMove(move);
+        const std::vector<int> replies(e.eval.ReplyCells.begin(), e.eval.ReplyCells.begin() + e.eval.ReplyCount);
+        const int best_reply = e.eval.BestReply;
+        ASSERT_EQ(std::memcmp(e.eval.AllasTer.get(), cache_before.get(), sizeof(TAllasTer)), 0) << Text(move);
+        ASSERT_EQ(std::memcmp(board_before, decl::Cells + 1, sizeof board_before), 0) << Text(move);
+        ASSERT_EQ(decl::SideToMove, side);
+        ASSERT_EQ(e.eval.EvaluateMove(move), got) << Text(move);
+
+        const OracleResult want = OracleValue(e.eval, move);
+        ASSERT_EQ(got, want.value) << Text(move);
+        ASSERT_EQ(replies, want.replies) << Text(move);
+        ASSERT_EQ(best_reply, want.best_reply) << Text(move);
+        fours_seen += want.replies.size() == 1;
+      }
+    }
+  EXPECT_GT(fours_seen, 5);  // the one-reply path was exercised
+}
+
+TEST(PositionEvaluator, FourIsAnsweredOnceAtTheFivePoint) {
+  for (int side : {1, 2}) {
+    SCOPED_TRACE(side);
+    SetPosition({{"K8", "K9", "K10"}, {"K7", "D4"}}, side);
+    Evaluator e;
+    e.PrepareAllEmpty();
+    e.eval.EvaluateMove(Cell("K11"));
+    ASSERT_EQ(e.eval.ReplyCount, 1);
+    EXPECT_EQ(Text(e.eval.ReplyCells[0]), "K12");
+    EXPECT_EQ(Text(e.eval.BestReply), "K12");
+  }
+}
+
+TEST(PositionEvaluator, EqualTopRepliesLowerCellFirst) {
+  // Symmetric about the pair K10 L10: J10 and M10 are worth the same to the mover.
+  SetPosition({{"K10"}, {"B19"}}, 1);
+  Evaluator e;
+  e.PrepareAllEmpty();
+  e.eval.EvaluateMove(Cell("L10"));
+  ASSERT_EQ(e.eval.ReplyCount, 4);
+  const std::vector<int> replies(e.eval.ReplyCells.begin(), e.eval.ReplyCells.begin() + 4);
+  const auto j = std::find(replies.begin(), replies.end(), Cell("J10"));
+  const auto m = std::find(replies.begin(), replies.end(), Cell("M10"));
+  ASSERT_NE(j, replies.end());
+  ASSERT_NE(m, replies.end());
+  EXPECT_EQ(m - j, 1);
+}
+
+struct IsolatedCase {
+  const char* name;
+  Position position;
+  const char* move;
+  int balance;  // isolated stones of others minus the mover's, after the move
+};
+
+const IsolatedCase kIsolatedCases[] = {
+    {"IsolatedMoveCosts", {{"A1"}, {}}, "D4", -1},
+    {"MoveBesideOwnStoneCostsNothing", {{"E4"}, {}}, "E5", 0},
+    {"TwoIsolatedOwnStones", {{"E4"}, {}}, "D10", -2},
+    {"OpponentStoneAndBlockedCellCountForTheMover", {{}, {"M12"}, {"C17"}}, "D4", 1},
+    {"OuterRowsDoNotCount", {{"T20"}, {"M12"}}, "A10", 1},
+    {"MoveBesideOpponentStoneEndsItsIsolation", {{}, {"M12"}}, "M13", 0},
+};
+
+TEST(PositionEvaluator, ZeroTablesLeaveOnlyTheIsolatedStoneTerm) {
+  for (const IsolatedCase& c : kIsolatedCases)
+    for (int side : {1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + (side == 1 ? " black" : " white"));
+      SetPosition(c.position, side);
+      Evaluator e(/*shipped_tables=*/false);
+      e.PrepareAllEmpty();
+      EXPECT_EQ(e.eval.AllasTer->Ertek, 0.0f);
+      EXPECT_EQ(e.eval.EvaluateMove(Cell(c.move)), static_cast<float>(0.18f * static_cast<double>(c.balance)));
+      e.eval.UseIsolatedStoneBonus = false;
+      EXPECT_EQ(e.eval.EvaluateMove(Cell(c.move)), 0.0f);
+    }
+}
+
+TEST(PositionEvaluator, BoardFillingMoveIsNotAWin) {
+  for (int side : {1, 2}) {
+    decl::InitDeclarations();
+    // Stones everywhere but K10, which completes five for both colours, so
+    // the last cell is worth much to each side.
+    for (int x = 1; x <= kBoardSize; ++x)
+      for (int y = 1; y <= kBoardSize; ++y) decl::Board(x, y) = 1 + (x / 2 + y) % 2;
+    for (const char* c : {"G10", "H10", "I10", "J10"}) decl::Cells[Cell(c)] = side;
+    for (const char* c : {"L10", "M10", "N10", "O10"}) decl::Cells[Cell(c)] = OpponentOf(side);
+    decl::Cells[Cell("K10")] = kEmpty;
+    decl::SideToMove = side;
+    Evaluator e;
+    e.PrepareAllEmpty();
+    ASSERT_GT(e.eval.AllasTer->CellValues[side][Cell("K10")], 10000);
+    ASSERT_GT(e.eval.AllasTer->CellValues[OpponentOf(side)][Cell("K10")], 10000);
+    const float v = e.eval.EvaluateMove(Cell("K10"));
+    EXPECT_EQ(e.eval.ReplyCount, 0);
+    EXPECT_LT(std::fabs(v), 0.001f) << v;
+  }
+}
+
+TEST(PositionEvaluator, NoPreparedPositionOrOccupiedCellValuesZero) {
+  SetPosition({{"K10"}, {"L11"}}, 1);
+  Evaluator e;
+  EXPECT_EQ(e.eval.EvaluateMove(Cell("K11")), 0.0f);
+  e.PrepareAllEmpty();
+  EXPECT_EQ(e.eval.EvaluateMove(Cell("K10")), 0.0f);
+  EXPECT_EQ(decl::Cells[Cell("K10")], kBlack);
+  EXPECT_EQ(e.eval.EvaluateMove(0), 0.0f);
+  EXPECT_EQ(e.eval.EvaluateMove(kCellCount + 1), 0.0f);
+}
+
+TEST(PositionEvaluator, NamesAndDescribesItself) {
+  decl::InitDeclarations();
+  Evaluator e(false);
+  EXPECT_EQ(e.eval.GetName(), "\xC1" "ll" "\xE1" "s " "\xE9" "rt" "\xE9" "kel" "\xE9" "s");
+  platform::TextLines form{{"old"}};
+  e.eval.Describe(form);
+  EXPECT_EQ(form.lines, std::vector<std::string>{"Szorz\xF3:0.0055"});
+}
+
+}  // namespace
+}  // namespace tessel
