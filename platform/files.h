@@ -8,4 +8,6 @@ namespace tessel::platform {
 // The folder of the running executable, ending with '/'.
 std::string ExecutableFolder();
 
+bool FileExists(const std::string& path);
+
 }  // namespace tessel::platform

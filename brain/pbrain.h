@@ -1,0 +1,49 @@
+// The brain: the operations the protocol calls to act on the game, and the turn.
+// Coordinates arrive 0-based; the board is 1-based.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "brain/declarations.h"
+
+namespace tessel::pbrain {
+
+extern std::string AboutText;
+
+// The player of the last turn, owned here.
+// TODO(the turn): becomes std::unique_ptr<TPlayer> once the player type exists.
+extern TPlayer* CurrentPlayer;
+extern int32_t CurrentLevel;  // -1 before the first turn
+
+// The size whose outside is blocked on the board: games smaller than 20 x 20
+// play on the 20 x 20 board with the cells beyond their size blocked, so no
+// stone and no search lands outside the announced board.
+extern int32_t FencedWidth;
+extern int32_t FencedHeight;
+
+// DataFolder := the executable's folder + "TesselData/"; replies "OK".
+void SetDataFolderAndAck();
+// "restart": empties the board (fencing it again) and the move count; "OK".
+void ClearBoardAndAck();
+// 1-based; on the 20 x 20 board and empty, whatever size was announced.
+bool IsFreeCell(int x, int y);
+// The colour always follows the number of stones placed so far (black first).
+void PlaceOwnStone(int x, int y);
+void PlaceOpponentStone(int x, int y);
+void PlaceBlockedCell(int x, int y);
+// "takeback": 0 done, 2 refused.
+int RemoveStone(int x, int y);
+// Blocks the empty cells outside the announced size and frees the cells that a
+// previous, smaller size had blocked. Called whenever a size is accepted.
+void FenceBoard();
+
+// One turn of the worker.
+void ThinkAndPlay();
+// Releases CurrentPlayer with everything it owns.
+void DisposePlayer();
+
+// Start-up step of the module (also resets it for tests).
+void InitAboutText();
+
+}  // namespace tessel::pbrain

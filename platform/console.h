@@ -1,0 +1,68 @@
+// The console: command lines in, reply lines out.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace tessel::platform {
+
+// Where command lines come from.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // The next line without its LF and without one trailing CR; false at the end
+  // of input. A last line without LF still counts.
+  virtual bool ReadLine(std::string& line) = 0;
+};
+
+// Lines of any length from a file descriptor (standard input: 0).
+class FdLineSource : public LineSource {
+ public:
+  explicit FdLineSource(int fd) : fd_(fd) {}
+  bool ReadLine(std::string& line) override;
+
+ private:
+  int fd_;
+  std::string buffer_;
+  std::size_t start_ = 0;
+  bool at_end_ = false;
+};
+
+// Where reply lines go. Both threads write, so every implementation keeps each
+// line whole.
+class ReplySink {
+ public:
+  virtual ~ReplySink() = default;
+  virtual void WriteLine(std::string_view text) = 0;
+};
+
+constexpr std::size_t kMaxReplyLength = 255;
+
+// Cuts the text to 255 bytes, appends CR LF and writes the line in one piece
+// under a lock. The manager reads our output: if it is gone (a failed write),
+// there is nobody to answer and the process ends with exit code 1.
+class FdReplyWriter : public ReplySink {
+ public:
+  explicit FdReplyWriter(int fd) : fd_(fd) {}
+  void WriteLine(std::string_view text) override;
+
+ private:
+  int fd_;
+  std::mutex mutex_;
+};
+
+// The process-wide standard streams; never destroyed, so the worker can still
+// write while the process ends.
+LineSource& StdinLines();
+ReplySink& StdoutReplies();
+
+// A write to a closed pipe must fail with an error code, not kill the process.
+void IgnoreSigpipe();
+
+// Leaves the process without running static destructors (the worker thread may
+// still be waiting on an event).
+[[noreturn]] void ExitProcess(int code);
+
+}  // namespace tessel::platform

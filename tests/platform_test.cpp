@@ -1,0 +1,210 @@
+// The Linux layer: events, the worker's stack, the console and the hooks.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/event.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/thread.h"
+#include "platform/window_hooks.h"
+
+namespace tessel::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Reset = Event::ResetMode;
+
+TEST(Event, AutomaticEventReleasesOneWaitAndClears) {
+  Event e(Reset::kAutomatic, false);
+  EXPECT_FALSE(e.IsSignalled());
+  e.Set();  // no waiter yet: stays pending
+  e.Wait();
+  EXPECT_FALSE(e.IsSignalled());
+  std::atomic<int> woken{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 2; ++i) waiters.emplace_back([&] { e.Wait(); ++woken; });
+  e.Set();
+  while (woken < 1) std::this_thread::yield();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(woken, 1);
+  e.Set();
+  for (auto& t : waiters) t.join();
+  EXPECT_EQ(woken, 2);
+}
+
+TEST(Event, ManualEventStaysSignalledUntilReset) {
+  Event e(Reset::kManual, true);
+  e.Wait();
+  e.Wait();
+  EXPECT_TRUE(e.IsSignalled());
+  e.Reset();
+  EXPECT_FALSE(e.IsSignalled());
+  std::atomic<int> woken{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 3; ++i) waiters.emplace_back([&] { e.Wait(); ++woken; });
+  e.Set();
+  for (auto& t : waiters) t.join();
+  EXPECT_EQ(woken, 3);
+}
+
+TEST(Thread, WorkerGetsTheRequestedStack) {
+  std::promise<std::size_t> size;
+  StartDetachedThread(
+      [&] {
+        pthread_attr_t attr;
+        std::size_t bytes = 0;
+        pthread_getattr_np(pthread_self(), &attr);
+        pthread_attr_getstacksize(&attr, &bytes);
+        pthread_attr_destroy(&attr);
+        size.set_value(bytes);
+      },
+      kWorkerStackBytes);
+  EXPECT_GE(size.get_future().get(), std::size_t{64} << 20);
+}
+
+struct Pipe {
+  Pipe() { EXPECT_EQ(pipe(fd), 0); }
+  ~Pipe() {
+    for (int f : fd)
+      if (f >= 0) close(f);
+  }
+  std::string ReadAll() {
+    close(fd[1]);
+    fd[1] = -1;
+    std::string s;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+    return s;
+  }
+  int fd[2] = {-1, -1};
+};
+
+TEST(ReplyWriter, CutsTo255BytesAndEndsWithCrLf) {
+  Pipe p;
+  FdReplyWriter writer(p.fd[1]);
+  writer.WriteLine("OK");
+  writer.WriteLine("");
+  writer.WriteLine(std::string(255, 'a'));
+  writer.WriteLine(std::string(300, 'b'));
+  writer.WriteLine("\xC9rt\xE9k");
+  EXPECT_EQ(p.ReadAll(), "OK\r\n\r\n" + std::string(255, 'a') + "\r\n" + std::string(255, 'b') +
+                             "\r\n\xC9rt\xE9k\r\n");
+}
+
+TEST(ReplyWriter, LinesFromTwoThreadsNeverMix) {
+  Pipe p;
+  FdReplyWriter writer(p.fd[1]);
+  std::string all;
+  std::thread drain([&] {
+    char buf[4096];
+    for (ssize_t n; (n = read(p.fd[0], buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+  });
+  auto write_many = [&](char c) {
+    for (int i = 0; i < 2000; ++i) writer.WriteLine(std::string(200, c));
+  };
+  std::thread a(write_many, 'a'), b(write_many, 'b');
+  a.join();
+  b.join();
+  close(p.fd[1]);
+  p.fd[1] = -1;
+  drain.join();
+  ASSERT_EQ(all.size(), 4000u * 202);
+  for (std::size_t at = 0; at < all.size(); at += 202) {
+    ASSERT_EQ(all.substr(at + 200, 2), "\r\n") << at;
+    ASSERT_EQ(all.find_first_not_of(all[at], at), at + 200) << at;
+  }
+}
+
+TEST(LineReader, SplitsAtLineFeedAndDropsOneTrailingCr) {
+  Pipe p;
+  const std::string long_line(200000, 'z');
+  const std::string input = "start 20\r\nabout\n\r\n\nmid\rdle\r\r\n" + long_line + "\nlast";
+  // Written in small pieces while we read, as a manager would.
+  std::thread feeder([&] {
+    for (std::size_t at = 0; at < input.size(); at += 1000) {
+      const std::size_t n = std::min<std::size_t>(1000, input.size() - at);
+      ASSERT_EQ(write(p.fd[1], input.data() + at, n), static_cast<ssize_t>(n));
+    }
+    close(p.fd[1]);
+    p.fd[1] = -1;
+  });
+  FdLineSource source(p.fd[0]);
+  std::vector<std::string> lines;
+  for (std::string line; source.ReadLine(line);) lines.push_back(line);
+  feeder.join();
+  EXPECT_EQ(lines, (std::vector<std::string>{"start 20", "about", "", "", "mid\rdle\r", long_line, "last"}));
+  std::string line;
+  EXPECT_FALSE(source.ReadLine(line));
+}
+
+TEST(MessageBox, HookCapturesTheTextsAndReturnsAtOnce) {
+  std::vector<std::string> texts;
+  const MessageBoxHook previous =
+      SetMessageBoxHook([&](std::string_view text, MessageKind) { texts.emplace_back(text); });
+  ShowMessageBox("File open error !");
+  ShowMessageBox("Sorry, I can not fit an opening.", MessageKind::kInformation);
+  SetMessageBoxHook(previous);
+  EXPECT_EQ(texts, (std::vector<std::string>{"File open error !", "Sorry, I can not fit an opening."}));
+}
+
+TEST(MessageBox, StandardErrorGetsOneReadableLine) {
+  EXPECT_EQ(MessageBoxLine("Range check error in \"Game\" function.\r\n401", MessageKind::kError),
+            "tessel error: Range check error in \"Game\" function. 401\n");
+  EXPECT_EQ(MessageBoxLine("A t\xE1" "bla mell\xE9 fog l\xE9pni !\n\x80", MessageKind::kInformation),
+            "tessel information: A t\xC3\xA1" "bla mell\xC3\xA9 fog l\xC3\xA9pni ! ?\n");
+}
+
+TEST(WindowHooks, DoNothingUntilInstalled) {
+  ProcessPendingMessages();
+  SetScreenCursor(Cursor::kHourglass);
+  int pumped = 0;
+  std::vector<Cursor> cursors;
+  auto old_pump = SetPendingMessagesHook([&] { ++pumped; });
+  auto old_cursor = SetCursorHook([&](Cursor c) { cursors.push_back(c); });
+  ProcessPendingMessages();
+  SetScreenCursor(Cursor::kHourglass);
+  SetScreenCursor(Cursor::kArrow);
+  SetPendingMessagesHook(old_pump);
+  SetCursorHook(old_cursor);
+  ProcessPendingMessages();
+  EXPECT_EQ(pumped, 1);
+  EXPECT_EQ(cursors, (std::vector<Cursor>{Cursor::kHourglass, Cursor::kArrow}));
+}
+
+TEST(Clock, CounterIsNanosecondsOfTheSteadyClock) {
+  EXPECT_EQ(kHighResFrequency, 1000000000);
+  const int64_t a = HighResCounter();
+  std::this_thread::sleep_for(20ms);
+  const int64_t b = HighResCounter();
+  EXPECT_GE(b - a, 20000000);
+  EXPECT_LT(b - a, 20 * kHighResFrequency);
+}
+
+TEST(Clock, DateTimeCanBePinned) {
+  const DateTime now = LocalDateTime();
+  EXPECT_GE(now.year, 2024);
+  EXPECT_GE(now.month, 1);
+  EXPECT_LE(now.month, 12);
+  SetFixedDateTime(DateTime{2026, 3, 14, 9, 5, 7, 250});
+  EXPECT_EQ(LocalDateTime().minute, 5);
+  EXPECT_EQ(UtcDateTime().millisecond, 250);
+  SetFixedDateTime(std::nullopt);
+  EXPECT_GE(UtcDateTime().year, 2024);
+}
+
+TEST(Files, ExistsOnlyForFiles) {
+  EXPECT_TRUE(FileExists(TESSEL_EXE));
+  EXPECT_FALSE(FileExists(ExecutableFolder()));
+  EXPECT_FALSE(FileExists(ExecutableFolder() + "no such file"));
+}
+
+}  // namespace
+}  // namespace tessel::platform
