@@ -1,17 +1,20 @@
 #include "brain/pbrain.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 
 #include "brain/pisqpipe.h"
 #include "brain/util.h"
 #include "platform/files.h"
+#include "players/interim_player.h"
 
 namespace tessel::pbrain {
 
 using namespace decl;
 
 std::string AboutText;
-TPlayer* CurrentPlayer = nullptr;
+std::unique_ptr<TPlayer> CurrentPlayer;
 int32_t CurrentLevel = -1;
 int32_t FencedWidth = kBoardSize;
 int32_t FencedHeight = kBoardSize;
@@ -97,24 +100,109 @@ int RemoveStone(int x, int y) {
 
 namespace {
 
-// Interim until the engine can choose a move: a started turn answers one
-// "ERROR " line, so the manager is not left waiting.
-void InterimTurn() { pisqpipe::WriteReplyLine("ERROR the engine cannot think yet"); }
+struct LevelRow {
+  int level;
+  int turn_seconds;  // the turn time must exceed this
+  int left_seconds;  // and the time left this
+};
+
+constexpr LevelRow kLevelTable[] = {
+    {2, 58, 100},   {3, 100, 200},  {4, 175, 300},  {5, 230, 400},  {6, 260, 600},
+    {7, 295, 700},  {8, 500, 800},  {9, 600, 900},  {10, 700, 1000}, {11, 800, 1100},
+};
+
+// The announced board, clipped to the engine's 20 x 20.
+int AnnouncedSize(int32_t size) { return size <= 0 ? kBoardSize : std::min<int>(size, kBoardSize); }
+
+bool IsPlayable(XY move) {
+  return move.x <= AnnouncedSize(pisqpipe::BoardWidth) &&
+         move.y <= AnnouncedSize(pisqpipe::BoardHeight) && IsFreeCell(move.x, move.y);
+}
+
+// A move the player chose may be taken (a blocked centre, a cell beyond a
+// smaller board): the free cell of highest value stands in for it, the first
+// in scan order among equals. (0, 0) when no cell is free.
+XY LegalReplacement(const TPlayer& player) {
+  XY best{};
+  float best_value = 0.0f;
+  for (int x = 1; x <= kBoardSize; ++x)
+    for (int y = 1; y <= kBoardSize; ++y) {
+      if (!IsPlayable(XY{x, y})) continue;
+      const float v = player.ValueTable(x, y);
+      if (best.x == 0 || v > best_value) {
+        best = XY{x, y};
+        best_value = v;
+      }
+    }
+  return best;
+}
 
 }  // namespace
 
-void ThinkAndPlay() { InterimTurn(); }
-
-void DisposePlayer() {
-  // Nothing to release until the player type exists; see CurrentPlayer.
-  CurrentPlayer = nullptr;
+int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count) {
+  if (timeout_turn > time_left) timeout_turn = time_left;
+  const int t = timeout_turn / 1000;
+  int m = time_left / 1000;
+  if (m == 0) m = 9999;
+  int level = 1;
+  for (const LevelRow& row : kLevelTable)
+    if (t > row.turn_seconds && m > row.left_seconds) level = row.level;
+  if (move_count < 6 && level > 1) --level;
+  if (move_count < 4 && level > 6) --level;
+  return level;
 }
+
+void CreatePlayerByName(std::string_view name) {
+  CurrentPlayer.reset();
+  const std::string trimmed = util::TrimTrailingBlanks(std::string(name));
+  for (int level = 1; level <= 11; ++level)
+    if (trimmed == "Vuna" + std::to_string(level) + "X") CurrentPlayer = CreateInterimVunaPlayer(level);
+  PlayerParameter = 4;
+  if (CurrentPlayer) CurrentPlayer->SetParameter(PlayerParameter);
+}
+
+void ThinkAndPlay() {
+  int32_t timeout_turn = pisqpipe::TimeoutTurn;
+  const int level = ChooseLevel(timeout_turn, pisqpipe::TimeLeft, MoveCount);
+  pisqpipe::TimeoutTurn = timeout_turn;
+  CurrentLevel = level;
+  DisposePlayer();
+  CreatePlayerByName("Vuna" + std::to_string(level) + "X");
+  if (!CurrentPlayer) throw std::runtime_error("no player of level " + std::to_string(level));
+  TPlayer& player = *CurrentPlayer;
+  SideToMove = MoveCount % 2 + 1;
+  OpponentSide = OpponentOf(SideToMove);
+  CurrentColour = SideToMove;
+  player.Think();
+
+  XY move = BestMove;
+  float value = player.ChosenIndex >= 1 && player.ChosenIndex <= player.CandidateCount
+                    ? player.CandidateValues[player.ChosenIndex]
+                    : 0.0f;
+  if (!IsPlayable(move)) {
+    const XY chosen = move;
+    move = LegalReplacement(player);
+    if (move.x == 0) {
+      pisqpipe::WriteReplyLine("ERROR no empty cell");
+      return;
+    }
+    std::fprintf(stderr, "cell %d,%d is not free; playing %d,%d\n", chosen.x, chosen.y, move.x,
+                 move.y);
+    value = player.ValueTable(move.x, move.y);
+    BestMove = move;
+  }
+  pisqpipe::WriteReplyFmt("MESSAGE Szint: %d \xC9" "rt" "\xE9" "k:%9.3f", level, static_cast<double>(value));
+  pisqpipe::WriteReplyFmt("MESSAGE %d, %d", move.x, move.y);
+  pisqpipe::ReplyPlayedMove(move.x - 1, move.y - 1);
+}
+
+void DisposePlayer() { CurrentPlayer.reset(); }
 
 void InitAboutText() {
   AboutText =
       "name=\"Tessel demo\", author=\"Tessel team\", version=\"2.0 demo\", country=\"Hungary\", "
       "www=\"\"";
-  CurrentPlayer = nullptr;
+  CurrentPlayer.reset();
   CurrentLevel = -1;
   FencedWidth = FencedHeight = kBoardSize;
 }

@@ -3,17 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "brain/declarations.h"
+#include "players/player.h"
 
 namespace tessel::pbrain {
 
 extern std::string AboutText;
 
-// The player of the last turn, owned here.
-// TODO(the turn): becomes std::unique_ptr<TPlayer> once the player type exists.
-extern TPlayer* CurrentPlayer;
+// The player of the last turn, owned here with everything it owns.
+extern std::unique_ptr<TPlayer> CurrentPlayer;
 extern int32_t CurrentLevel;  // -1 before the first turn
 
 // The size whose outside is blocked on the board: games smaller than 20 x 20
@@ -38,7 +40,16 @@ int RemoveStone(int x, int y);
 // previous, smaller size had blocked. Called whenever a size is accepted.
 void FenceBoard();
 
-// One turn of the worker.
+// The level 1..11 a turn plays at, from the manager's limits (ms) and the
+// stones placed so far. A turn time above the time left is lowered to it;
+// the lowered value is what the caller keeps for later turns.
+int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count);
+
+// The player factory: leaves the player of that name (trailing blanks
+// ignored, case matters) in CurrentPlayer, or nothing for an unknown name.
+void CreatePlayerByName(std::string_view name);
+
+// One turn of the worker: level, player, Think, the MESSAGE lines, the move.
 void ThinkAndPlay();
 // Releases CurrentPlayer with everything it owns.
 void DisposePlayer();

@@ -198,7 +198,8 @@ TEST(Callbacks, ColoursFollowTheNumberOfStones) {
   EXPECT_EQ(decl::Board(8, 8), kBlocked);
   EXPECT_EQ(decl::Board(9, 9), kBlack);
   EXPECT_EQ(decl::Board(10, 10), kWhite);
-  EXPECT_EQ(decl::MoveCount, 4);
+  // The block ends with the engine's turn: its stone is the fifth.
+  EXPECT_EQ(decl::MoveCount, 5);
   EXPECT_EQ(decl::MoveList[3], (XY{9, 9}));
 }
 
@@ -259,10 +260,12 @@ TEST(Worker, ErrorEscapingTheTurnBecomesOneErrorLine) {
   EXPECT_TRUE(pisqpipe::DoneEvent().IsSignalled());
 }
 
-TEST(Worker, TheEngineTurnAnswersAnErrorUntilItCanThink) {
+TEST(Worker, TheEngineTurnAnswersTwoMessagesAndTheMove) {
   const auto replies = RunProtocolLines({"begin"});
-  ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies[1].rfind("ERROR ", 0), 0u);
+  ASSERT_EQ(replies.size(), 4u);
+  EXPECT_EQ(replies[1].rfind("MESSAGE Szint: 1 ", 0), 0u);
+  EXPECT_EQ(replies[2], "MESSAGE 11, 11");
+  EXPECT_EQ(replies[3], "10,10");
 }
 
 // While the worker thinks, lines that do not touch the game are answered at

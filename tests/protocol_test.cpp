@@ -18,8 +18,17 @@ const std::string kTurn = "<turn>";
 
 // How many reply lines a started turn writes from the given line on. For now a
 // turn answers one "ERROR " line, because the engine cannot choose a move yet.
+// A turn answers two MESSAGE lines and the move; an "ERROR my move" line may
+// come between them, and a turn that cannot move answers one "ERROR " line.
 std::size_t TurnReplyLength(const std::vector<std::string>& lines, std::size_t at) {
-  return at < lines.size() && lines[at].rfind("ERROR ", 0) == 0 ? 1 : 0;
+  if (at >= lines.size()) return 0;
+  if (lines[at].rfind("ERROR ", 0) == 0) return 1;
+  if (lines[at].rfind("MESSAGE Szint: ", 0) != 0) return 0;
+  std::size_t n = 1;
+  while (at + n < lines.size() &&
+         (lines[at + n].rfind("MESSAGE ", 0) == 0 || lines[at + n].rfind("ERROR my move", 0) == 0))
+    ++n;
+  return at + n < lines.size() ? n + 1 : n;
 }
 
 std::vector<std::string> SplitCrLf(const std::string& bytes) {
@@ -242,7 +251,9 @@ TEST(Protocol, StartedTurnAnswersAndTheEngineStaysResponsive) {
   EXPECT_EQ(engine.ReadLine(), "OK");
   const std::optional<std::string> turn = engine.ReadLine();
   ASSERT_TRUE(turn);
-  EXPECT_EQ(turn->rfind("ERROR ", 0), 0u) << *turn;
+  EXPECT_EQ(turn->rfind("MESSAGE Szint: ", 0), 0u) << *turn;
+  EXPECT_EQ(engine.ReadLine(), "MESSAGE 11, 11");
+  EXPECT_EQ(engine.ReadLine(), "10,10");
   engine.Send("restart\r\nabout\r\n");
   EXPECT_EQ(engine.ReadLine(), "OK");
   EXPECT_EQ(engine.ReadLine(), kAbout);

@@ -1,0 +1,141 @@
+// The turn: level choice, the MESSAGE lines and the move, and the guards that
+// keep every answer a legal move.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "brain/pbrain.h"
+#include "support/engine_pipe.h"
+
+namespace tessel {
+namespace {
+
+using test::CrLfLines;
+using test::RunEngine;
+
+struct LevelCase {
+  int32_t timeout_turn;
+  int32_t time_left;
+  int32_t move_count;
+  int level;
+  int32_t timeout_after;
+};
+
+TEST(Turn, LevelFollowsTimeLimitsAndEarlyGame) {
+  const LevelCase cases[] = {
+      {30000, 1000000000, 10, 1, 30000},        // defaults
+      {60000, 150000, 6, 2, 60000},             // level 2 from the seventh stone
+      {60000, 150000, 5, 1, 60000},
+      {900000, 2000000, 6, 11, 900000},
+      {900000, 2000000, 4, 10, 900000},
+      {900000, 2000000, 3, 9, 900000},          // lowered twice
+      {300000, 650000, 6, 6, 300000},           // level 7 needs more than 700 s left
+      {300000, 650000, 5, 5, 300000},
+      {30000, 0, 10, 1, 0},                     // no time left: turn time drops to 0
+      {30000, 500, 10, 1, 500},                 // under a second left counts as plenty
+      {59000, 101000, 10, 2, 59000},            // bounds are strict
+      {58999, 101000, 10, 1, 58999},
+      {2000000, -5000, 10, 1, -5000},           // negative time left: level 1
+  };
+  for (const LevelCase& c : cases) {
+    int32_t timeout = c.timeout_turn;
+    EXPECT_EQ(pbrain::ChooseLevel(timeout, c.time_left, c.move_count), c.level)
+        << c.timeout_turn << "/" << c.time_left << " at " << c.move_count;
+    EXPECT_EQ(timeout, c.timeout_after);
+  }
+}
+
+TEST(Turn, FactoryKnowsTheLevelNamesExactly) {
+  decl::InitDeclarations();
+  decl::DataFolder = TESSEL_SOURCE_DIR "/data/TesselData/";
+  pbrain::CreatePlayerByName("Vuna1X  ");
+  ASSERT_NE(pbrain::CurrentPlayer, nullptr);
+  EXPECT_EQ(pbrain::CurrentPlayer->Name, "VunaX");
+  pbrain::CreatePlayerByName("Vuna11X");
+  ASSERT_NE(pbrain::CurrentPlayer, nullptr);
+  EXPECT_EQ(pbrain::CurrentPlayer->Name, "Vuna11X");
+  for (const char* unknown : {"vuna3X", "Vuna12X", "Vuna0X", " Vuna3X", ""}) {
+    pbrain::CreatePlayerByName(unknown);
+    EXPECT_EQ(pbrain::CurrentPlayer, nullptr) << unknown;
+  }
+  EXPECT_EQ(decl::PlayerParameter, 4);
+  pbrain::DisposePlayer();
+}
+
+const std::string kLevel1Zero = "MESSAGE Szint: 1 \xC9" "rt" "\xE9" "k:    0.000";
+
+TEST(Turn, FirstMovesAnswerByteForByte) {
+  EXPECT_EQ(RunEngine("begin\r\nend\r\n").out, CrLfLines({"OK", kLevel1Zero, "MESSAGE 11, 11", "10,10"}));
+  EXPECT_EQ(RunEngine("start 20\r\nturn 9,9\r\nend\r\n").out,
+            CrLfLines({"OK", kLevel1Zero, "MESSAGE 10, 11", "9,10"}));
+  // The first-stone rule steps back from the last row.
+  EXPECT_EQ(RunEngine("start 20\r\nturn 9,19\r\nend\r\n").out,
+            CrLfLines({"OK", kLevel1Zero, "MESSAGE 10, 19", "9,18"}));
+}
+
+// The lines of the last turn in a transcript: the move is the last line.
+std::string LastLine(const std::string& out) {
+  const auto end = out.rfind("\r\n");
+  const auto start = out.rfind("\r\n", end - 1);
+  return out.substr(start == std::string::npos ? 0 : start + 2, end - (start == std::string::npos ? 0 : start + 2));
+}
+
+TEST(Turn, NeverAnswersABlockedOrOutsideCell) {
+  // A blocked centre on an empty board.
+  const auto blocked = RunEngine("start 20\r\nboard\r\n10,10,3\r\ndone\r\nend\r\n");
+  EXPECT_EQ(blocked.exit_code, 0);
+  EXPECT_NE(LastLine(blocked.out), "10,10");
+  EXPECT_EQ(blocked.out.find("ERROR"), std::string::npos) << blocked.out;
+  // On a 10 x 10 board the centre rule would leave the board.
+  const auto small = RunEngine("start 10\r\nbegin\r\nend\r\n");
+  int x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(LastLine(small.out).c_str(), "%d,%d", &x, &y), 2) << small.out;
+  EXPECT_TRUE(x >= 0 && x < 10 && y >= 0 && y < 10) << small.out;
+  EXPECT_EQ(small.out.find("ERROR"), std::string::npos) << small.out;
+}
+
+TEST(Turn, BoardWithNoFreeCellAnswersAnErrorAndGoesOn) {
+  std::string input = "start 20\r\nboard\r\n";
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 20; ++y) input += std::to_string(x) + "," + std::to_string(y) + ",3\r\n";
+  input += "done\r\nabout\r\nend\r\n";
+  const auto run = RunEngine(input);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("ERROR no empty cell\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("name="), std::string::npos);
+}
+
+TEST(Turn, MissingPatternTablesNameTheFileAndTheEngineGoesOn) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tessel-nodata-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path exe = dir / "pbrain-tessel";
+  fs::copy_file(TESSEL_EXE, exe, fs::copy_options::overwrite_existing);
+  test::EngineProcess engine(exe.string());
+  engine.Send("start 20\r\nturn 5,5\r\n");
+  const auto line = engine.ReadLine();
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(*line, "OK");
+  const auto error = engine.ReadLine();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->rfind("ERROR ", 0), 0u) << *error;
+  EXPECT_NE(error->find("M1Ertek.dat"), std::string::npos) << *error;
+  engine.Send("restart\r\nend\r\n");
+  EXPECT_EQ(engine.ReadLine(), "OK");
+  EXPECT_EQ(engine.Wait(), 0);
+  fs::remove_all(dir);
+}
+
+TEST(Turn, SameGameGivesSameBytes) {
+  const std::string game =
+      "start 20\r\nturn 9,9\r\nturn 0,0\r\nturn 19,19\r\nturn 0,19\r\nturn 19,0\r\nend\r\n";
+  const auto first = RunEngine(game);
+  const auto second = RunEngine(game);
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.out.find("ERROR"), std::string::npos) << first.out;
+}
+
+}  // namespace
+}  // namespace tessel
