@@ -1,5 +1,8 @@
 // pbrain-tessel: a five-in-a-row engine driven by a game manager over
 // standard input and output.
+#include <algorithm>
+#include <iterator>
+
 #include "brain/book.h"
 #include "brain/declarations.h"
 #include "brain/exports.h"
@@ -7,6 +10,11 @@
 #include "brain/pbrain.h"
 #include "brain/pisqpipe.h"
 #include "brain/util.h"
+#include "lines/virtual_stones.h"
+#include "players/five_four.h"
+#include "players/line_shape.h"
+#include "vct/cost_squares.h"
+#include "vct/line_threat.h"
 #include "platform/console.h"
 
 namespace {
@@ -14,6 +22,8 @@ namespace {
 using namespace tessel;
 
 void Nothing() {}
+
+void EmptyPlayersArray() { std::fill(std::begin(decl::PlayersArray), std::end(decl::PlayersArray), nullptr); }
 
 struct ModuleSteps {
   void (*start)();
@@ -26,10 +36,14 @@ constexpr ModuleSteps kModules[] = {
     {decl::InitDeclarations, decl::DoneDeclarations},  // game state, line records, data folder
     {hash::InitHash, hash::DoneHash},                   // cell keys, transposition tables
     {book::InitBook, Nothing},                          // opening book variables
-    // player declarations (PlayersArray emptied)
-    {util::InitUtil, Nothing},  // board utilities: seeds the generators
-    // evaluators; line evaluators (imagined-stone maps)
-    // search modules
+    {EmptyPlayersArray, Nothing},                       // player declarations
+    {util::InitUtil, Nothing},                          // board utilities: seeds the generators
+    {lineshape::InitLineShape, Nothing},                // evaluators
+    {fivefour::InitFiveFour, Nothing},
+    {lines::InitVirtualStoneMaps, lines::FinalizeVirtualStoneMaps},  // imagined-stone maps
+    {linethreat::InitLineThreat, Nothing},              // threat-space search
+    {costsquares::InitZoneStamps, costsquares::FinalizeZoneStamps},
+    // deep search
     {exports::InitExports, Nothing},  // exported functions
     {pbrain::InitAboutText, Nothing},
     {pisqpipe::InitProtocol, pisqpipe::DoneProtocol},
