@@ -1,0 +1,285 @@
+// Threat bookkeeping: per colour, the code of every line through every empty
+// cell, the four cells, the three-threats and the threes on the board, kept
+// current stone by stone. The list order is observable (the searches walk
+// lists in order), so every append and removal follows one fixed rule.
+#include "vct/line_threat.h"
+#include "vct/vct.h"
+
+namespace tessel::vct {
+
+namespace {
+
+// Colour words of the overflow messages.
+template <int X>
+constexpr const char* kTooManyThreeThreats =
+    X == kBlack ? "Baj Van: Tul sok Fekete harmas fenyegetes!"
+                : "Baj Van: Tul sok Feher harmas fenyegetes!";
+template <int X>
+constexpr const char* kTooManyBoardThrees =
+    X == kBlack ? "Baj Van: Tul sok Fekete harmas van a tablan!"
+                : "Baj Van: Tul sok Feher harmas van a tablan!";
+template <int X>
+constexpr const char* kTooManyFours =
+    X == kBlack ? "Baj Van: Tul sok Fekete negyes!" : "Baj Van: Tul sok Feher negyes!";
+
+template <int Cap>
+bool AppendCell(TCellList<Cap>& list, int c) {
+  if (list.count >= Cap) return false;
+  list.cells[++list.count] = static_cast<int16_t>(c);
+  return true;
+}
+
+template <int Cap>
+bool AppendPair(TPairList<Cap>& list, int c, int d) {
+  if (list.count >= Cap) return false;
+  ++list.count;
+  list.cells[list.count] = static_cast<int16_t>(c);
+  list.dirs[list.count] = static_cast<int16_t>(d);
+  return true;
+}
+
+template <int Cap>
+bool ContainsPair(const TPairList<Cap>& list, int c, int d) {
+  for (int i = 1; i <= list.count; ++i)
+    if (list.cells[i] == c && list.dirs[i] == d) return true;
+  return false;
+}
+
+// A single entry goes whatever it holds; otherwise the last entry fills the
+// hole, found searching downward from the second-to-last. An absent entry
+// (only after an overflow dropped it) changes nothing.
+template <int Cap>
+void RemoveFour(TCellList<Cap>& list, int c) {
+  const int n = list.count;
+  if (n <= 1) {
+    list.count = 0;
+    return;
+  }
+  if (list.cells[n] != c) {
+    int i = n - 1;
+    while (i >= 1 && list.cells[i] != c) --i;
+    if (i < 1) return;
+    list.cells[i] = list.cells[n];
+  }
+  list.count = n - 1;
+}
+
+template <int Cap>
+void RemoveThreeThreat(TPairList<Cap>& list, int c, int d) {
+  const int n = list.count;
+  if (n <= 1) {
+    list.count = 0;
+    return;
+  }
+  if (list.cells[n] != c || list.dirs[n] != d) {
+    int i = n - 1;
+    while (i >= 1 && (list.cells[i] != c || list.dirs[i] != d)) --i;
+    if (i < 1) return;
+    list.cells[i] = list.cells[n];
+    list.dirs[i] = list.dirs[n];
+  }
+  list.count = n - 1;
+}
+
+// Board threes are searched upward from the first entry.
+template <int Cap>
+void RemoveBoardThree(TPairList<Cap>& list, int key, int d) {
+  const int n = list.count;
+  if (n <= 1) {
+    list.count = 0;
+    return;
+  }
+  int i = 1;
+  while (i <= n && (list.cells[i] != key || list.dirs[i] != d)) ++i;
+  if (i > n) return;
+  if (i != n) {
+    list.cells[i] = list.cells[n];
+    list.dirs[i] = list.dirs[n];
+  }
+  list.count = n - 1;
+}
+
+inline int CellAt(int c, int d, int offset) { return decl::LineRecords[c][d].c[7 + offset]; }
+
+}  // namespace
+
+template <int X>
+[[gnu::flatten]] int32_t TVctSearcher::ClassifyCell(int c) {
+  TThreatBook& b = Book[X];
+  TCellThreat& ct = b.cell[c];
+  const int32_t state = decl::Cells[c];
+  int threeKey[4] = {};
+  for (int d = 1; d <= 4; ++d) {
+    const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[c][d]);
+    ct.code[d - 1] = t.code;
+    if (t.code == kCodeThree) threeKey[d - 1] = CellAt(c, d, t.threeKeyOffset);
+    if (t.code == kCodeFour) ct.defence[d - 1] = CellAt(c, d, t.keyOffset1);
+  }
+  for (int d = 1; d <= 4; ++d) {
+    if (ct.code[d - 1] != kCodeThree) continue;
+    if (state == kEmpty) {
+      if (!AppendPair(b.ThreeThreatList, c, d)) ReportOverflow(kTooManyThreeThreats<X>);
+    } else if (state == X) {
+      if (!ContainsPair(b.BoardThreeList, threeKey[d - 1], d) &&
+          !AppendPair(b.BoardThreeList, threeKey[d - 1], d))
+        ReportOverflow(kTooManyBoardThrees<X>);
+    }
+  }
+  ct.codeSum = ct.code[0] + ct.code[1] + ct.code[2] + ct.code[3];
+  ct.combined = CombineDirectionCodes(ct.code[0], ct.code[1], ct.code[2], ct.code[3]);
+  if (state == kEmpty && IsFourCode(ct.combined) && !AppendCell(b.FoursList, c))
+    ReportOverflow(kTooManyFours<X>);
+  return ct.combined;
+}
+
+template <int X>
+void TVctSearcher::DropThreeThreats(int c) {
+  TThreatBook& b = Book[X];
+  const bool own = decl::Cells[c] == X;
+  for (int d = 1; d <= 4; ++d) {
+    if (b.cell[c].code[d - 1] != kCodeThree) continue;
+    RemoveThreeThreat(b.ThreeThreatList, c, d);
+    if (own) {
+      const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[c][d]);
+      if (!AppendPair(b.BoardThreeList, CellAt(c, d, t.threeKeyOffset), d))
+        ReportOverflow(kTooManyBoardThrees<X>);
+    }
+  }
+}
+
+template <int X>
+void TVctSearcher::ReAddThreeThreats(int c, int mode) {
+  TThreatBook& b = Book[X];
+  for (int d = 1; d <= 4; ++d) {
+    if (b.cell[c].code[d - 1] != kCodeThree) continue;
+    if (!AppendPair(b.ThreeThreatList, c, d)) ReportOverflow(kTooManyThreeThreats<X>);
+    if (mode == X) {
+      const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[c][d]);
+      RemoveBoardThree(b.BoardThreeList, CellAt(c, d, t.threeKeyOffset), d);
+    }
+  }
+}
+
+template <int X>
+[[gnu::flatten]] int32_t TVctSearcher::UpdateThreats(int c, int mode) {
+  TThreatBook& b = Book[X];
+  const int32_t* const cells = decl::Cells;
+  int32_t r = 0;
+
+  // 1. The cell itself; its codes are those from before the stone.
+  const int32_t own = b.cell[c].combined;
+  if (mode == 0) {
+    const bool ownStone = cells[c] == X;
+    if (own == kCodeFour) {
+      RemoveFour(b.FoursList, c);
+      if (ownStone) r = kCodeFour;
+      DropThreeThreats<X>(c);
+    } else if (own == kCodeOpenFour) {
+      RemoveFour(b.FoursList, c);
+      DropThreeThreats<X>(c);
+      // The caller takes this stone back before it reads X's bookkeeping.
+      if (ownStone) return kCodeOpenFour;
+    } else if (own == kCodeThree) {
+      DropThreeThreats<X>(c);
+      if (ownStone) r = kCodeThree;
+    }
+  } else {
+    if (IsFourCode(own)) {
+      if (!AppendCell(b.FoursList, c)) ReportOverflow(kTooManyFours<X>);
+      ReAddThreeThreats<X>(c, mode);
+    } else if (own == kCodeThree) {
+      ReAddThreeThreats<X>(c, mode);
+    }
+  }
+
+  // 2. Threes on the board: drop those no longer threes, follow the others'
+  // naming stone.
+  {
+    TPairList<kBoardThreeCapacity>& list = b.BoardThreeList;
+    int16_t goneKey[kBoardThreeCapacity];
+    int16_t goneDir[kBoardThreeCapacity];
+    int gone = 0;
+    const int n = list.count;
+    for (int i = 1; i <= n; ++i) {
+      const int d = list.dirs[i];
+      if (d < 1 || d > 4) continue;
+      const int key = list.cells[i];
+      const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[key][d]);
+      if (t.code != kCodeThree) {
+        goneKey[gone] = static_cast<int16_t>(key);
+        goneDir[gone] = static_cast<int16_t>(d);
+        ++gone;
+      } else if (t.threeKeyOffset != 0) {
+        list.cells[i] = static_cast<int16_t>(CellAt(key, d, t.threeKeyOffset));
+      }
+    }
+    for (int i = 0; i < gone; ++i) RemoveBoardThree(list, goneKey[i], goneDir[i]);
+  }
+
+  // 3. The line neighbours.
+  for (int d = 1; d <= 4; ++d) {
+    const TLineNeighbours& nb = LineNeighbours[c][d];
+    for (int k = 0; k < nb.count; ++k) {
+      const int q = nb.cell[k];
+      const int32_t state = cells[q];
+      if (state == kEmpty) {
+        TCellThreat& ct = b.cell[q];
+        const int32_t old = ct.code[d - 1];
+        const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[q][d]);
+        const int32_t code = t.code;
+        ct.code[d - 1] = code;
+        if (old == kCodeThree && code != kCodeThree) {
+          RemoveThreeThreat(b.ThreeThreatList, q, d);
+        } else if (old != kCodeThree && code == kCodeThree) {
+          if (!AppendPair(b.ThreeThreatList, q, d)) ReportOverflow(kTooManyThreeThreats<X>);
+        }
+        if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, t.keyOffset1);
+        ct.codeSum += code - old;
+        const int32_t comb = CombinedCodeTable[ct.codeSum];
+        const bool wasFour = IsFourCode(ct.combined);
+        if (IsFourCode(comb) && !wasFour) {
+          if (!AppendCell(b.FoursList, q)) ReportOverflow(kTooManyFours<X>);
+        } else if (!IsFourCode(comb) && wasFour) {
+          RemoveFour(b.FoursList, q);
+        }
+        ct.combined = comb;
+      } else if (state == X) {
+        const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[q][d]);
+        if (t.code == kCodeThree) {
+          const int key = CellAt(q, d, t.threeKeyOffset);
+          if (!ContainsPair(b.BoardThreeList, key, d) && !AppendPair(b.BoardThreeList, key, d))
+            ReportOverflow(kTooManyBoardThrees<X>);
+        }
+      }
+    }
+  }
+  return r;
+}
+
+template <int X>
+int32_t TVctSearcher::FindFourThree() const {
+  constexpr int Y = OpponentOf(X);
+  const TThreatBook& b = Book[X];
+  for (int i = 1; i <= b.FoursList.count; ++i) {
+    const int c = b.FoursList.cells[i];
+    const TCellThreat& ct = b.cell[c];
+    if (ct.combined == kCodeOpenFour) return c;
+    int fourDir = 0;
+    while (fourDir < 4 && ct.code[fourDir] != kCodeFour) ++fourDir;
+    if (fourDir == 4) continue;
+    const int32_t reply = CombinedCode(Y, ct.defence[fourDir]);
+    if (IsFourCode(reply)) continue;
+    for (int d = 0; d < 4; ++d)
+      if (d != fourDir && ct.code[d] == kCodeThree) return c;
+  }
+  return 0;
+}
+
+template int32_t TVctSearcher::ClassifyCell<kBlack>(int);
+template int32_t TVctSearcher::ClassifyCell<kWhite>(int);
+template int32_t TVctSearcher::UpdateThreats<kBlack>(int, int);
+template int32_t TVctSearcher::UpdateThreats<kWhite>(int, int);
+template int32_t TVctSearcher::FindFourThree<kBlack>() const;
+template int32_t TVctSearcher::FindFourThree<kWhite>() const;
+
+}  // namespace tessel::vct

@@ -1,0 +1,357 @@
+// The threat-space searcher: per-colour threat bookkeeping that follows every
+// stone a threat search places, the continuous-four (VCF) search, the
+// transposition probe and store, and the board analysis that settles decided
+// positions before a search.
+//
+// Colour twins are member templates over the colour (1 black, 2 white); the
+// named ...Black / ...White forms exist only where a caller wants a name.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "brain/declarations.h"
+#include "brain/types.h"
+#include "players/ability.h"
+#include "vct/line_threat.h"
+
+namespace tessel::vct {
+
+// ---------------------------------------------------------------------------
+// Line threat codes: (4^k - 1) / 3, so the sum of a cell's four direction codes
+// tells which codes occur how often.
+using linethreat::kCodeDeadThree;
+using linethreat::kCodeDeadTwo;
+using linethreat::kCodeFive;
+using linethreat::kCodeFour;
+using linethreat::kCodeNothing;
+using linethreat::kCodeOpenFour;
+using linethreat::kCodeSplitThree;
+using linethreat::kCodeThree;
+using linethreat::kCodeTwo;
+
+constexpr int kCodeSumCount = 87381;  // sums of four codes: 0..87,380
+
+// Code index 1..9 as the value tables store them (not in code order).
+constexpr int32_t kCodeOfIndex[10] = {0,    0,     341, 1365, 5461,
+                                      21845, 1,    5,   21,   85};
+
+// Value a single line code adds to a cell, and a pair of codes of one cell,
+// both indexed by code index 1..9.
+extern const std::array<int32_t, 10> VctSingleValues;
+extern const std::array<std::array<int32_t, 10>, 10> VctPairValues;
+
+// Indexed by the sum of a cell's four direction codes (of one colour); only
+// the 495 sums of four codes have entries, all others are 0. Immutable.
+extern const std::array<int32_t, kCodeSumCount> CellValueTable;
+extern const std::array<int32_t, kCodeSumCount> CombinedCodeTable;
+
+// Five-or-better for X decides the game; four cells are 1365 and 5461.
+constexpr bool IsFourCode(int32_t combined) {
+  return combined == kCodeFour || combined == kCodeOpenFour;
+}
+
+// The combined code of a cell: 21845 five, 5461 open or double four, 1365 one
+// four, 341 at least one three, 0 otherwise.
+constexpr int32_t CombineDirectionCodes(int32_t a, int32_t b, int32_t c, int32_t d) {
+  const int32_t codes[4] = {a, b, c, d};
+  int fours = 0;
+  int threes = 0;
+  for (int32_t code : codes) {
+    if (code == kCodeFive) return kCodeFive;
+    if (code == kCodeFour) ++fours;
+    else if (code == kCodeOpenFour) fours = 2;
+    else if (code == kCodeThree) ++threes;
+  }
+  if (fours >= 2) return kCodeOpenFour;
+  if (fours == 1) return kCodeFour;
+  return threes >= 1 ? kCodeThree : kCodeNothing;
+}
+
+// ---------------------------------------------------------------------------
+// Line neighbours: the on-board cells at offsets -4..-1, +1..+4 along a
+// direction, only on diagonals of at least five cells. Immutable.
+struct TLineNeighbours {
+  int16_t cell[8];
+  int32_t count;
+};
+extern const std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbours;
+
+// ---------------------------------------------------------------------------
+// Bookkeeping lists. Capacities are the worst cases: an empty cell is a four
+// cell at most once, and makes a three at most once per direction. Board
+// threes may repeat a pair (one append path tests no duplicate), so that list
+// is larger still and guarded like the others: an append to a full list is
+// dropped and the run publishes nothing.
+constexpr int kFoursCapacity = kCellCount;
+constexpr int kThreeThreatCapacity = 4 * kCellCount;
+constexpr int kBoardThreeCapacity = 2048;
+
+template <int Capacity>
+struct TCellList {
+  int32_t count;
+  int16_t cells[Capacity + 1];  // 1-based
+  static constexpr int kCapacity = Capacity;
+};
+
+template <int Capacity>
+struct TPairList {
+  int32_t count;
+  int16_t cells[Capacity + 1];  // 1-based: an empty cell, or a three's key
+  int16_t dirs[Capacity + 1];
+  static constexpr int kCapacity = Capacity;
+};
+
+// One colour's view of one cell, kept together so that a cell's codes share a
+// cache line. While a stone stands on the cell its values are those from when
+// it was last empty.
+struct TCellThreat {
+  int32_t code[4];     // direction codes, directions 1..4 at [0..3]
+  int32_t defence[4];  // where the other colour answers a four, valid while code is 1365
+  int32_t combined;    // CombineDirectionCodes of the four codes
+  int32_t codeSum;     // sum of the four codes: index of the cell tables
+};
+
+struct TThreatBook {
+  TCellThreat cell[kCellCount + 1];
+  TCellList<kFoursCapacity> FoursList;
+  TPairList<kThreeThreatCapacity> ThreeThreatList;
+  TPairList<kBoardThreeCapacity> BoardThreeList;
+};
+
+// The last continuous-four line stored by a won VCF.
+struct TVcfLine {
+  int32_t Moves[kCellCount + 1];
+  int32_t Replies[kCellCount + 1];
+  int32_t Length;
+};
+
+// The values of a proof-search node that the transposition table reads and
+// writes; Slot is set by the probe and read by the store.
+struct THashNode {
+  int32_t Ply;
+  int32_t DepthLimit;
+  int32_t PlyOffset;
+  int32_t LinkSzam;
+  int32_t QuietMoveBudget;
+  int32_t EllenFourLinkSzam;
+  int32_t Slot;
+};
+
+// Probe answers besides the stored results 0, A and 3.
+constexpr int32_t kProbeStoreHere = 4;
+constexpr int32_t kProbeNoSlot = 5;
+
+constexpr int kMaxDepth = 400;  // move stacks and per-depth counts hold 400
+
+// ---------------------------------------------------------------------------
+class TVctSearcher : public TAbility {
+ public:
+  // Also empties the transposition tables and rebuilds the cell keys.
+  explicit TVctSearcher(EngineObject& owner);
+  ~TVctSearcher() override;
+
+  // Evaluate stays the base's until the proof search and its level schedule
+  // exist; the board analysis, the VCF deepening and PublishWin are its parts.
+  std::string_view GetName() const override { return "VCT"; }
+  void Describe(platform::TextLines& form) const override;
+
+  // --- Parameters and results (defaults as the constructor leaves them) ---
+  int32_t RankBudget[11] = {0, 100, 2, 2, 2, 2, 0, 0, 1, 0, 1};  // 1..10
+  int32_t VcfRankBudget[11] = {0, 100, 2, 1, 0, 0, 0, 0, 0, 0, 0};
+  int32_t QuietCandidateLimit = 8;
+  int32_t QuietPlyLimit = 8;
+  int32_t ForcedQuietPlyLimit = 8;
+  int32_t BlockQuietPlyLimit = 6;
+  int32_t WinCell = 0;
+  int32_t AttackerColour = 0;
+  TVcfLine VcfLine = {};
+  int32_t WinningMove = 0;
+  int32_t AttackerMoves[kMaxDepth + 1] = {};
+  int32_t DefenderMoves[kMaxDepth + 1] = {};
+  uint8_t FiveOnBoard[3] = {};
+  uint8_t CutFlag = 1;
+  int32_t DefenderForcedCell = 0;
+  int32_t StartDepth = 0;
+  int32_t CurrentDepth = 0;
+  int32_t TotalNodes = 0;
+  int32_t IterationNodes = 0;
+  int32_t VcfNodes = 0;
+  int32_t DepthNodes[kMaxDepth + 1] = {};
+  int32_t LastIterationNodes = -1;
+  uint8_t SearchNeeded = 0;
+  struct {
+    int32_t melyseg = 20;       // last depth of the plain deepening
+    int32_t nodesszam = 100000;  // node limit of one iteration
+  } Max;
+  int32_t VctLevel = 0;
+  int32_t VcfForcedCell = 0;
+  int32_t AttackerForcedCell = 0;
+  int32_t RootForcedCell = 0;
+  uint8_t VcfFollowMove = 0;
+  uint8_t ForcedQuietMoveIsLast = 0;
+  uint8_t BlockMoveIsLast = 1;
+  int32_t EllenFourLinkSzam = 3;
+  int32_t HarmasSzam = 7;
+  int32_t LinkSzam = 1;
+  int32_t QuietMoveBudget = 1;
+  uint8_t CheckVct = 0;
+  int32_t VcfConfirmLinks = 0;
+  int32_t VcfConfirmDepth = 4;
+
+  // Cells within two and within three steps of each cell (nothing reads them).
+  struct TRing {
+    int16_t cells[48];
+    int32_t count;
+  };
+  TRing SearchRingCells2[kCellCount + 1] = {};
+  TRing SearchRingCells3[kCellCount + 1] = {};
+
+  // Quiet attacking moves [attacker colour] and defender zones [defender colour].
+  int16_t ThreatPotentialCells[3][kCellCount + 1] = {};
+  int32_t ThreatPotentialValues[3][kCellCount + 1] = {};
+  int32_t ThreatPotentialCount[3] = {};
+  int16_t DefenderZoneCells[3][kCellCount + 1] = {};
+  int32_t DefenderZoneValues[3][kCellCount + 1] = {};
+  int32_t DefenderZoneCount[3] = {};
+
+  // Threat bookkeeping per colour [1..2].
+  TThreatBook Book[3];
+
+  // Set when a bookkeeping list could not take an entry during this run (the
+  // board analysis clears it); a run that saw it publishes nothing.
+  bool BookkeepingOverflow = false;
+
+  // --- Threat bookkeeping ---
+  int32_t DirectionCode(int x, int d, int c) const { return Book[x].cell[c].code[d - 1]; }
+  int32_t DefenceCell(int x, int d, int c) const { return Book[x].cell[c].defence[d - 1]; }
+  int32_t CombinedCode(int x, int c) const { return Book[x].cell[c].combined; }
+  // Cell value of colour x at c: orders every candidate list.
+  int32_t CellValue(int x, int c) const { return CellValueTable[Book[x].cell[c].codeSum]; }
+
+  // Full classification of cell c for colour X; returns its combined code.
+  template <int X>
+  int32_t ClassifyCell(int c);
+  // Repair after the stone on c was placed (mode 0) or a stone of colour
+  // `mode` was removed; the board already shows the new state. Returns the
+  // threat an own placed stone made (5461, 1365, 341), else 0.
+  template <int X>
+  int32_t UpdateThreats(int c, int mode);
+  int32_t UpdateThreatsBlack(int c, int mode) { return UpdateThreats<kBlack>(c, mode); }
+  int32_t UpdateThreatsWhite(int c, int mode) { return UpdateThreats<kWhite>(c, mode); }
+  // A cell from which X wins by force against Y (open or double four, or a
+  // four-three whose forced block gives Y no four), first in list order; 0.
+  template <int X>
+  int32_t FindFourThree() const;
+
+  // --- Board analysis ---
+  // Rebuilds the bookkeeping from the board; 1 or 2 when that colour has won
+  // or wins at once, else 0. Sets FiveOnBoard, WinningMove, SearchNeeded and
+  // RootForcedCell; reads AttackerColour as the side to move.
+  int32_t AnalyseBoard();
+  // Before every proof-search or VCF run of an iteration.
+  void ResetIteration();
+  // The level schedule's continuous-four deepening for `side`: depths 1..15,
+  // stopping on a win, 2,000 nodes or a step that adds no nodes. Adds the
+  // nodes to total; on a win sets WinningMove to the line's first move.
+  bool VcfDeepening(int side, int32_t& total);
+  // Writes WinCell into the owner as its only candidate, value 150.0.
+  void PublishWin();
+
+  // --- Continuous-four search ---
+  // Returns A when A wins by continuous fours (VcfLine holds the line), else 0.
+  template <int A>
+  int32_t VcfSearch(int ply, int depthLimit, int plyOffset, int linkAllowance,
+                    int lastAttackerMove);
+  int32_t VcfSearchBlack(int ply, int depthLimit, int plyOffset, int link, int last) {
+    return VcfSearch<kBlack>(ply, depthLimit, plyOffset, link, last);
+  }
+  int32_t VcfSearchWhite(int ply, int depthLimit, int plyOffset, int link, int last) {
+    return VcfSearch<kWhite>(ply, depthLimit, plyOffset, link, last);
+  }
+
+  // --- Transposition table of attacker A ---
+  // 0, A or 3: a usable stored result; 4: none, node.Slot names the slot for
+  // the store; 5: none and nowhere to store.
+  template <int A>
+  int32_t HashProbe(THashNode& node);
+  // Only after a probe answered 4.
+  template <int A>
+  void HashStore(const THashNode& node, int32_t result);
+
+  // --- Failure dump ---
+  // Appends an entry to DumpFolder + "vct_error.txt"; a file that cannot be
+  // written costs one line on stderr and nothing else.
+  void DumpVctError(std::string_view message) const;
+
+  // "Baj Van: " problems: one report per run and list, then the run is void.
+  void ReportOverflow(const char* text);
+
+ private:
+  template <int X>
+  void DropThreeThreats(int c);
+  template <int X>
+  void ReAddThreeThreats(int c, int mode);
+  template <int A>
+  int32_t VcfTry(int q, int ply, int depthLimit, int plyOffset, int childLink,
+                 int childLast, int slot);
+  template <int A>
+  int32_t VcfWalk(const int16_t* list, int n, int ply, int depthLimit, int plyOffset,
+                  int childLink, const int16_t* skip, int skipCount);
+};
+
+// ---------------------------------------------------------------------------
+// Candidate ordering: decreasing key, equal keys keep their order; cells move
+// with their keys. Lists are 1-based; keys are computed once by the caller.
+inline void OrderByKeys(int16_t* cells, int32_t* keys, int n) {
+  for (int i = 2; i <= n; ++i) {
+    const int32_t key = keys[i];
+    if (key <= keys[i - 1]) continue;
+    const int16_t cell = cells[i];
+    int j = i;
+    while (j > 1 && keys[j - 1] < key) {
+      keys[j] = keys[j - 1];
+      cells[j] = cells[j - 1];
+      --j;
+    }
+    keys[j] = key;
+    cells[j] = cell;
+  }
+}
+
+// By A's cell value: every list of the attacker.
+template <int A>
+void OrderByCellValue(const TVctSearcher& s, int16_t* cells, int32_t* keys, int n) {
+  for (int i = 1; i <= n; ++i) keys[i] = s.CellValue(A, cells[i]);
+  OrderByKeys(cells, keys, n);
+}
+
+// By D's plus A's cell value: the defender's counter-fours in an attack by A.
+template <int A>
+void OrderByCounterFourValue(const TVctSearcher& s, int16_t* cells, int32_t* keys, int n) {
+  for (int i = 1; i <= n; ++i) keys[i] = s.CellValue(3 - A, cells[i]) + s.CellValue(A, cells[i]);
+  OrderByKeys(cells, keys, n);
+}
+
+// 1-based position of the first entry equal to cell; 0 when absent.
+inline int ListIndex(int cell, const int16_t* cells, int n) {
+  for (int i = 1; i <= n; ++i)
+    if (cells[i] == cell) return i;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Text helpers of the dump.
+bool IsOnBoard(int x, int y);
+int CellIndexOrZero(int x, int y);
+XY CellToXY(int cell);
+std::string SpacesString(int n);
+std::string RightAlignedNumber(int64_t value, int width);
+std::string CellName(int cell);
+
+// Name of the dump file, inside decl::DumpFolder.
+inline constexpr const char* kVctErrorFile = "vct_error.txt";
+
+}  // namespace tessel::vct
