@@ -118,6 +118,7 @@ TEST(HashTables, ResetEmptiesTablesKeyAndSettings) {
 }
 
 TEST(HashTables, InitHashIsAReset) {
+  ResetHashTables();  // the bit tables exist only after a reset
   HashHeaders[1][299986].Result = 2;
   PlaceStoneKey(kBlack, 1);
   InitHash();
