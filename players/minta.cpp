@@ -14,7 +14,8 @@ namespace tessel {
 using decl::LineRecords;
 using patterns::QuadIndex;
 
-TPatternMoveEvaluator::TPatternMoveEvaluator(EngineObject& owner) : TAbility(owner) {}
+TPatternMoveEvaluator::TPatternMoveEvaluator(EngineObject& owner)
+    : TAbility(owner), ThreatEvaluator(std::make_unique<TThreatEvaluator>(*this)) {}
 
 TPatternMoveEvaluator::~TPatternMoveEvaluator() { ThreatEvaluator.reset(); }
 
@@ -134,7 +135,51 @@ void TPatternMoveEvaluator::SetWinVerdict() {
   }
 }
 
-void TPatternMoveEvaluator::ThreatAdjust(CellValueList*, const tavolsag::CellList*, int32_t) {}
+namespace {
+
+// Table units added to a threat cell by its code.
+int32_t ThreatBonus(int32_t code) {
+  switch (code) {
+    case fenyeget::kOpponentOpenFour: return 900;
+    case fenyeget::kOwnFour: return 750;
+    case fenyeget::kStopOpenFourOwnThree: return 940;
+    case fenyeget::kStopOpenFourMeetsThree: return 1040;
+    case fenyeget::kOwnFourStopsOpenFour: return 950;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void TPatternMoveEvaluator::ThreatAdjust(CellValueList* values, const tavolsag::CellList* list, int32_t count) {
+  const int own = decl::SideToMove == 1 ? 1 : 2;
+  if (OpenFourPointCount[own] != 0 || OpenFourPointCount[3 - own] == 0) return;
+  TThreatEvaluator& threats = *ThreatEvaluator;
+  threats.FindThreats();
+  const double reduction = 840.0 * static_cast<double>(Multiplier);
+  CellTable<float>* table = values == nullptr ? &OwnerPlayer().ValueTable : nullptr;
+  for (int i = 1; i <= threats.ThreatCount; ++i) {
+    const XY at = threats.ThreatCells[i];
+    if (at.x < 1 || at.x > kBoardSize || at.y < 1 || at.y > kBoardSize) continue;
+    const int cell = CellIndex(at.x, at.y);
+    float* v = nullptr;
+    if (table != nullptr) {
+      v = &table->cell(cell);
+    } else {
+      // A threat cell outside the list changes nothing.
+      for (int j = 1; j <= count && v == nullptr; ++j)
+        if ((*list)[j] == cell) v = &(*values)[j];
+      if (v == nullptr) continue;
+    }
+    if (static_cast<double>(*v) > reduction) {
+      *v = static_cast<float>(static_cast<double>(*v) - reduction);
+      // The list only records them; room for the first 25.
+      if (ThreatReducedCount < kMaxThreatReduced) ThreatReducedCells[++ThreatReducedCount] = cell;
+    }
+    if (const int32_t bonus = ThreatBonus(threats.ThreatCodes[i]); bonus != 0)
+      *v = static_cast<float>(static_cast<double>(*v) + bonus * static_cast<double>(Multiplier));
+  }
+}
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "brain/types.h"
 #include "platform/text_lines.h"
 #include "players/ability.h"
+#include "players/fenyeget.h"
 #include "players/pattern_tables.h"
 #include "players/tavolsag.h"
 
@@ -56,9 +57,9 @@ class TPatternMoveEvaluator : public TAbility {
   // Writes "_minta.txt" into the dump folder.
   void DumpTables() const;
 
-  // The threat evaluator this evaluator owns; it arrives with the threat
-  // correction and stays empty until then.
-  std::unique_ptr<TAbility> ThreatEvaluator;
+  // Owned, with this evaluator as its owner; only the threat correction
+  // runs it.
+  std::unique_ptr<TThreatEvaluator> ThreatEvaluator;
 
   float Multiplier = 0.01f;  // the deep search sets 0.008
   bool UseThreats = false;   // nothing in the engine sets it
@@ -90,8 +91,10 @@ class TPatternMoveEvaluator : public TAbility {
 
  private:
   void ClearCounts();
-  // The threat correction's hook, run when UseThreats is set. The threat
-  // evaluator it needs is not part of the engine yet, so it changes nothing.
+  // The threat correction, run when UseThreats is set: while only the
+  // opponent has an open-four point, the threat cells' values lose
+  // 840 units where they exceed them and gain the bonus of their code. On
+  // the owner's value table (values null), or on values[1..count] of list.
   void ThreatAdjust(CellValueList* values, const tavolsag::CellList* list, int32_t count);
   void SetWinVerdict();
 };

@@ -1,9 +1,16 @@
 #include "players/position_eval.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "brain/declarations.h"
+#include "brain/util.h"
 #include "players/line_shape.h"
 
 namespace tessel {
@@ -17,9 +24,90 @@ struct LogFull {};
 
 constexpr float kNoReplyYet = 99999.0f;
 
+// Where the forced-four follow-up reports a reply that left the opponent no
+// five cell, as the module has always reported it.
+constexpr int kNoFiveCellLine = 1643;
+
+// Appends one listing line; every line of a listing ends with CR LF.
+void Line(std::string& out, std::string_view text) {
+  out.append(text);
+  out += "\r\n";
+}
+
+template <class... Args>
+std::string Fmt(const char* format, Args... args) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, args...);
+  return buf;
+}
+
+// The cell's text, or "---" where a listing names no cell.
+std::string CellText(int m) { return m >= 1 && m <= kCellCount ? util::CellToText(m) : std::string("---"); }
+
+// The nearest integer, half to even, cut to 32 bits as the original
+// integer store did; values beyond any integer saturate instead.
+int32_t NearestInt32(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r > -9.2e18 && r < 9.2e18)) return r > 0 ? INT32_MAX : INT32_MIN;
+  return static_cast<int32_t>(static_cast<int64_t>(r));
+}
+
+// 32-bit product with wrap-around, as the spreading passes compute it.
+int32_t WrappingProduct(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// A listing file: opened (created) at once, written whole at Close. An error
+// path that never reaches Close still leaves what was listed so far.
+class ListingFile {
+ public:
+  explicit ListingFile(const std::string& name) : path_(decl::DumpFolder + name) {
+    file_ = std::fopen(path_.c_str(), "wb");
+    if (file_ == nullptr) throw ListingError("Cannot create " + path_);
+  }
+  ListingFile(const ListingFile&) = delete;
+  ListingFile& operator=(const ListingFile&) = delete;
+  ~ListingFile() {
+    if (file_ != nullptr) {
+      std::fwrite(text.data(), 1, text.size(), file_);
+      std::fclose(file_);
+    }
+  }
+  void Close() {
+    std::FILE* f = file_;
+    file_ = nullptr;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !written) throw ListingError("Cannot write " + path_);
+  }
+
+  std::string text;
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+};
+
 }  // namespace
 
-TPositionEvaluator::TPositionEvaluator(EngineObject& owner) : TAbility(owner) {}
+// The listing of one EvaluateMove: the file and the replies' figures for
+// the closing table.
+struct TPositionEvaluator::MoveListing {
+  explicit MoveListing(int m) : file("teszt.txt"), move(m) {}
+  ListingFile file;
+  int move;
+  int32_t delta_s[kReplyListSize] = {};
+  int32_t delta_o[kReplyListSize] = {};
+  float score[kReplyListSize] = {};
+};
+
+TPositionEvaluator::TPositionEvaluator(EngineObject& owner) : TAbility(owner) {
+  for (int d = 1; d <= 4; ++d) {
+    const double root = std::sqrt(static_cast<double>(d));
+    InfluenceWeights[d][0] = InfluenceWeights[0][d] = static_cast<float>(0.0009 / root);
+    InfluenceWeights[d][d] = static_cast<float>(0.0008 / root);
+  }
+  InfluenceWeights[1][2] = InfluenceWeights[2][1] = 0.00035f;
+}
 
 TPositionEvaluator::~TPositionEvaluator() { AllasTer.reset(); }
 
@@ -143,9 +231,11 @@ int32_t TPositionEvaluator::Reclassify(int cell, int direction) {
 
 // A stone on center changes, for the empty cells within four steps along
 // each line, only the shape of that one line.
-template <bool BothColours, int S>
-void TPositionEvaluator::UpdateAround(int center, int32_t& delta_s, int32_t& delta_o) {
+template <bool BothColours, bool TrackFive, int S>
+void TPositionEvaluator::UpdateAround(int center, int32_t& delta_s, int32_t& delta_o,
+                                      [[maybe_unused]] int* five_cell) {
   constexpr int O = OpponentOf(S);
+  static_assert(BothColours || !TrackFive, "the opponent's lines are followed only with both colours");
   const int32_t* cells = decl::Cells;
   for (int d = 1; d <= 4; ++d) {
     const int16_t* line = LineRecords[center][d].c;
@@ -158,6 +248,8 @@ void TPositionEvaluator::UpdateAround(int center, int32_t& delta_s, int32_t& del
         const int32_t change_white = Reclassify<2>(c, d);
         delta_s += S == 1 ? change_black : change_white;
         delta_o += O == 1 ? change_black : change_white;
+        if constexpr (TrackFive)
+          if (AllasTer->TipTomb[O][c][d] == lineshape::kFive) *five_cell = c;
       } else {
         delta_s += Reclassify<S>(c, d);
       }
@@ -211,14 +303,85 @@ int TPositionEvaluator::IsolatedBalance() const {
   return balance;
 }
 
+// The last empty cell where the opponent would make at least a four-three
+// but no five: one more reply, even when it is in the list already.
 template <int S>
+void TPositionEvaluator::AddThreatReply() {
+  constexpr int O = OpponentOf(S);
+  const TAllasTer& t = *AllasTer;
+  int last = 0;
+  for (int c = 1; c <= kCellCount; ++c)
+    if (decl::Cells[c] == kEmpty && t.CellValues[O][c] >= Tables.FourThreeValue && t.CellValues[O][c] < 10000)
+      last = c;
+  if (last != 0 && ReplyCount < kReplyListSize) ReplyCells[ReplyCount++] = last;
+}
+
+// The opponent's reply made a four: the mover blocks its five cell, and the
+// opponent answers on the mover's most valuable cell (the last of equals).
+template <int S>
+void TPositionEvaluator::FollowForcedFour(int five_cell, int32_t& delta_s, int32_t& delta_o, int (&on_board)[4],
+                                          MoveListing* listing) {
+  constexpr int O = OpponentOf(S);
+  const TAllasTer& t = *AllasTer;
+  int32_t* cells = decl::Cells;
+  cells[five_cell] = S;
+  on_board[2] = five_cell;
+  for (int d = 1; d <= 4; ++d) Log<true, S>(five_cell, d);
+  delta_s -= t.CellValues[S][five_cell];
+  delta_o -= t.CellValues[O][five_cell];
+  UpdateAround<true, false, S>(five_cell, delta_s, delta_o, nullptr);
+
+  // No cell worth at least -999 leaves the opponent's second stone out.
+  double best = -999.0;
+  int next = 0;
+  for (int c = 1; c <= kCellCount; ++c)
+    if (cells[c] == kEmpty && t.CellValues[S][c] >= best) {
+      best = t.CellValues[S][c];
+      next = c;
+    }
+  if (next != 0) {
+    cells[next] = O;
+    on_board[3] = next;
+    for (int d = 1; d <= 4; ++d) Log<false, S>(next, d);
+    delta_s -= t.CellValues[S][next];
+    int32_t unused_delta_o = 0;
+    UpdateAround<false, false, S>(next, delta_s, unused_delta_o, nullptr);
+  }
+  if (listing != nullptr) {
+    std::string& out = listing->file.text;
+    Line(out, "Ellenfel 4-es, sajat vedekezes, ellenfel vedekezes utan, fekete ertek, feher ertek");
+    Line(out, Fmt("SValt:%6d EValt:%6d", delta_s, delta_o));
+    DumpBoardWithValues(out, true, listing->move);
+  }
+  if (next != 0) cells[next] = kEmpty;
+  cells[five_cell] = kEmpty;
+  on_board[2] = on_board[3] = 0;
+}
+
+template <int S, bool Extended>
 float TPositionEvaluator::EvaluateMoveFor(int move) {
   constexpr int O = OpponentOf(S);
   TAllasTer& t = *AllasTer;
   int32_t* cells = decl::Cells;
   log_length_ = 0;
-  int reply_on_board = 0;
+  // The stones this call has on the board: the move, the reply, and the
+  // forced block and next reply of the four follow-up.
+  int on_board[4] = {};
+  std::optional<MoveListing> listing;
   try {
+    if constexpr (Extended) {
+      if (decl::DebugOutputFlag) {
+        BestReply = 0;
+        listing.emplace(move);
+        std::string& out = listing->file.text;
+        DumpBoardWithValues(out, false, move);
+        Line(out, "Sajat lepes elott, fekete ertek, feher ertek.");
+        Line(out, "SOssz:" + std::to_string(t.SOsszeg) + " EOssz:" + std::to_string(t.EOsszeg) +
+                      " \xF6ssz:" + std::to_string(int64_t{t.SOsszeg} - t.EOsszeg));
+        DumpBoardWithValues(out, true, move);
+        DumpTypes(out);
+      }
+    }
     bool four = false;
     for (int d = 1; d <= 4; ++d) {
       const int cls = t.TipTomb[S][move][d];
@@ -226,16 +389,26 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     }
 
     cells[move] = S;
+    on_board[0] = move;
     for (int d = 1; d <= 4; ++d) Log<true, S>(move, d);
     // The move's cell no longer counts among the empty cells.
     int32_t delta_s = -t.CellValues[S][move];
     int32_t delta_o = -t.CellValues[O][move];
-    UpdateAround<true, S>(move, delta_s, delta_o);
+    UpdateAround<true, false, S>(move, delta_s, delta_o, nullptr);
+    if (listing) {
+      std::string& out = listing->file.text;
+      Line(out, "Sajat lepes utan, fekete ertek, feher ertek.");
+      Line(out, Fmt("SValt:%6d EValt:%6d", delta_s, delta_o));
+      DumpBoardWithValues(out, true, move);
+      Line(out, "");
+    }
 
     // After a four the opponent has one sensible answer.
     int wanted = four ? 1 : MaxReplies;
     if (wanted > kMaxReplies) wanted = kMaxReplies;
     CollectReplies(S, wanted);
+    if constexpr (Extended)
+      if (AddOpponentThreatReply && !four) AddThreatReply<S>();
 
     const double weight = OwnSumWeight;
     float best = kNoReplyYet;
@@ -243,16 +416,61 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     const int move_log = log_length_;
     for (int i = 0; i < ReplyCount; ++i) {
       const int r = ReplyCells[i];
+      const int32_t ranking_value = t.CellValues[S][r];
       int32_t reply_delta_s = delta_s;
-      int32_t unused_delta_o = 0;  // the opponent's values are not followed after its reply
+      // The opponent's values are followed after its reply only when the
+      // reply is a four that the follow-up plays out.
+      int32_t reply_delta_o = delta_o;
+      bool marked = false;
+      if constexpr (Extended) {
+        if (FollowFourReplies)
+          for (int d = 1; d <= 4; ++d) marked = marked || t.TipTomb[O][r][d] == lineshape::kFour;
+      }
       cells[r] = O;
-      reply_on_board = r;
-      for (int d = 1; d <= 4; ++d) Log<false, S>(r, d);
-      reply_delta_s -= t.CellValues[S][r];
-      UpdateAround<false, S>(r, reply_delta_s, unused_delta_o);
-      const float score = static_cast<float>(static_cast<double>(reply_delta_s) * weight - delta_o);
+      on_board[1] = r;
+      int five_cell = 0;
+      if (marked) {
+        for (int d = 1; d <= 4; ++d) Log<true, S>(r, d);
+        reply_delta_s -= t.CellValues[S][r];
+        reply_delta_o -= t.CellValues[O][r];
+        UpdateAround<true, true, S>(r, reply_delta_s, reply_delta_o, &five_cell);
+      } else {
+        for (int d = 1; d <= 4; ++d) Log<false, S>(r, d);
+        reply_delta_s -= t.CellValues[S][r];
+        int32_t unused_delta_o = 0;
+        UpdateAround<false, false, S>(r, reply_delta_s, unused_delta_o, nullptr);
+      }
+      if constexpr (Extended) {
+        if (marked && five_cell == 0) {
+          if (listing) {
+            // What the opponent's lines around the reply look like.
+            for (int d = 1; d <= 4; ++d)
+              for (int k = 3; k <= 11; ++k) {
+                const int c = LineRecords[r][d].c[k];
+                if (c != 0 && cells[c] == kEmpty)
+                  Line(listing->file.text, CellText(c) + Fmt(" %d %d", d, static_cast<int>(t.TipTomb[O][c][d])));
+              }
+          }
+          throw AssertionFailure("Nincs meg a ValaszXY", "Minta", kNoFiveCellLine);
+        }
+        if (listing) {
+          std::string& out = listing->file.text;
+          Line(out, "Ellenfel vedekezes utan, fekete ertek, feher ertek");
+          Line(out, "XY:" + CellText(move) + " JoXY:" + CellText(r) + Fmt(" JoErt:%6d", ranking_value));
+          Line(out, Fmt("SValt:%6d EValt:%6d", reply_delta_s, reply_delta_o));
+          if (marked) Line(out, "JoXY n\xE9gyes volt. ValaszXY:" + CellText(five_cell));
+          DumpBoardWithValues(out, true, move);
+        }
+        if (marked) FollowForcedFour<S>(five_cell, reply_delta_s, reply_delta_o, on_board, listing ? &*listing : nullptr);
+      }
+      const float score = static_cast<float>(static_cast<double>(reply_delta_s) * weight - reply_delta_o);
+      if (listing) {
+        listing->delta_s[i] = reply_delta_s;
+        listing->delta_o[i] = reply_delta_o;
+        listing->score[i] = score;
+      }
       cells[r] = kEmpty;
-      reply_on_board = 0;
+      on_board[1] = 0;
       RollBackLog(move_log);
       if (score < best) {
         best = score;
@@ -268,11 +486,32 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     if (UseIsolatedStoneBonus) bonus = static_cast<double>(IsolatedStoneWeight) * IsolatedBalance<S>();
 
     cells[move] = kEmpty;
+    on_board[0] = 0;
     RollBackLog(0);
-    return static_cast<float>(static_cast<double>(Multiplier) * best + static_cast<double>(t.Ertek) + bonus);
+    const float result =
+        static_cast<float>(static_cast<double>(Multiplier) * best + static_cast<double>(t.Ertek) + bonus);
+    if (listing) {
+      std::string& out = listing->file.text;
+      const double ertek = t.Ertek;
+      Line(out, Fmt("AllasTer.Ertek l\xE9p\xE9s el\xF6tt:%8.3f", ertek));
+      Line(out, "     SValt  EValt    Valt     Ertek   Ertek");
+      for (int i = 0; i < ReplyCount; ++i) {
+        const double score = listing->score[i];
+        Line(out, CellText(ReplyCells[i]) +
+                      Fmt("%7d%7d%9.1f%9.1f%8.3f", listing->delta_s[i], listing->delta_o[i], score, score + ertek,
+                          score * static_cast<double>(Multiplier) + ertek));
+      }
+      Line(out, "");
+      Line(out, "XY: " + CellText(move) + " ValaszKo: " + CellText(BestReply) +
+                    Fmt(" Szin:%3d Ertek: %6.3f", decl::SideToMove, static_cast<double>(result)));
+      Line(out, "");
+      DumpBoardWithValues(out, false, move);
+      listing->file.Close();
+    }
+    return result;
   } catch (...) {
-    if (reply_on_board != 0) cells[reply_on_board] = kEmpty;
-    cells[move] = kEmpty;
+    for (int c : on_board)
+      if (c != 0) cells[c] = kEmpty;
     RollBackLog(0);
     return 0.0f;
   }
@@ -280,7 +519,287 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
 
 float TPositionEvaluator::EvaluateMove(int cell) {
   if (!AllasTer || cell < 1 || cell > kCellCount || decl::Cells[cell] != kEmpty) return 0.0f;
-  return decl::SideToMove == 1 ? EvaluateMoveFor<1>(cell) : EvaluateMoveFor<2>(cell);
+  if (FollowFourReplies || AddOpponentThreatReply || decl::DebugOutputFlag)
+    return decl::SideToMove == 1 ? EvaluateMoveFor<1, true>(cell) : EvaluateMoveFor<2, true>(cell);
+  return decl::SideToMove == 1 ? EvaluateMoveFor<1, false>(cell) : EvaluateMoveFor<2, false>(cell);
+}
+
+// --- Variants ----------------------------------------------------------------
+
+int32_t TPositionEvaluator::CellValueNoCache(int cell, int colour) {
+  const int c = colour == 1 ? 1 : 2;
+  for (int d = 1; d <= 4; ++d) {
+    const lineshape::Shape s = lineshape::Classify(c, LineRecords[cell][d]);
+    ScratchClasses[d] = s.cls;
+    ScratchSubCodes[d] = s.sub;
+  }
+  // Summed wide and cut to 32 bits: table files are not trusted to stay small.
+  int64_t v = 0;
+  for (int d = 1; d <= 4; ++d) v += Tables.SubCodeValues[ScratchSubCodes[d]];
+  for (int i = 1; i <= 3; ++i) {
+    if (ScratchClasses[i] <= 0) continue;
+    for (int j = i + 1; j <= 4; ++j) v += Tables.PairValues[ScratchClasses[i]][ScratchClasses[j]];
+  }
+  int32_t value = static_cast<int32_t>(v);
+  const int live = (ScratchClasses[1] > 0) + (ScratchClasses[2] > 0) + (ScratchClasses[3] > 0) + (ScratchClasses[4] > 0);
+  if (!SkipHalving && value < 500 && live <= 1) value /= 2;
+  return value;
+}
+
+float TPositionEvaluator::EvaluateMoveInfluence(int move) {
+  if (move < 1 || move > kCellCount || decl::Cells[move] != kEmpty) return 0.0f;
+  const int s = decl::SideToMove == 1 ? 1 : 2;
+  const int o = 3 - s;
+  int32_t* cells = decl::Cells;
+  // Indexed by cell number; only the entries of empty cells are read.
+  int32_t a[kCellCount + 1] = {};
+  int32_t b[kCellCount + 1] = {};
+  float fa[kCellCount + 1] = {};
+  float fb[kCellCount + 1] = {};
+
+  cells[move] = s;
+  double best = -9999.0;
+  int reply = 0;
+  for (int m = 1; m <= kCellCount; ++m) {
+    if (cells[m] != kEmpty) continue;
+    a[m] = CellValueNoCache(m, o);
+    const int32_t own = CellValueNoCache(m, s);
+    if (own > best) {
+      best = own;
+      reply = m;
+    }
+  }
+  BestReply = reply;
+  // The move that fills the board leaves no reply: the mover's values stay 0.
+  if (reply != 0) {
+    cells[reply] = o;
+    for (int m = 1; m <= kCellCount; ++m)
+      if (cells[m] == kEmpty) b[m] = CellValueNoCache(m, s);
+    cells[reply] = kEmpty;
+  }
+  for (int m = 1; m <= kCellCount; ++m) {
+    fa[m] = static_cast<float>(a[m]);
+    fb[m] = static_cast<float>(b[m]);
+  }
+
+  for (int pass = 1; pass <= Iterations; ++pass) {
+    if (pass > 1)
+      for (int m = 1; m <= kCellCount; ++m) {
+        if (fa[m] > 0) a[m] = NearestInt32(std::pow(static_cast<double>(fa[m]), 0.8));
+        if (fb[m] > 0) b[m] = NearestInt32(std::pow(static_cast<double>(fb[m]), 0.8));
+      }
+    const bool integer_products = pass <= 2;
+    for (int x = 1; x <= kBoardSize; ++x)
+      for (int y = 1; y <= kBoardSize; ++y) {
+        const int m = CellIndex(x, y);
+        if (cells[m] != kEmpty) continue;
+        const int32_t av = a[m];
+        const int32_t bv = b[m];
+        double sa = av;
+        double sb = bv;
+        for (int x2 = std::max(1, x - 4); x2 <= std::min(kBoardSize, x + 4); ++x2)
+          for (int y2 = std::max(1, y - 4); y2 <= std::min(kBoardSize, y + 4); ++y2) {
+            const int m2 = CellIndex(x2, y2);
+            const double w = InfluenceWeights[std::abs(x - x2)][std::abs(y - y2)];
+            if (cells[m2] != kEmpty || !(w > 0)) continue;
+            if (integer_products) {
+              sa += w * WrappingProduct(av, a[m2]);
+              sb += w * WrappingProduct(bv, b[m2]);
+            } else {
+              sa += w * av * a[m2];
+              sb += w * bv * b[m2];
+            }
+          }
+        fa[m] = static_cast<float>(sa / 2);
+        fb[m] = static_cast<float>(sb / 2);
+      }
+  }
+
+  double sum_a = 0.0;
+  double sum_b = 0.0;
+  for (int m = 1; m <= kCellCount; ++m)
+    if (cells[m] == kEmpty) {
+      sum_a += fa[m];
+      sum_b += fb[m];
+    }
+  cells[move] = kEmpty;
+  EOsszeg = NearestInt32(sum_b);
+  SOsszeg = NearestInt32(sum_a);
+  return static_cast<float>(static_cast<double>(Multiplier) * (sum_b - static_cast<double>(OwnSumWeight) * sum_a));
+}
+
+float TPositionEvaluator::SimpleValue(const tavolsag::CellList* list, int32_t count, std::string* listing) {
+  const int s = decl::SideToMove == 1 ? 1 : 2;
+  const int o = 3 - s;
+  int32_t* cells = decl::Cells;
+  const int32_t n = list == nullptr ? kCellCount : std::clamp<int32_t>(count, 0, kCellCount);
+  const auto cell_at = [list](int i) { return list == nullptr ? i : (*list)[i]; };
+  const auto empty = [cells](int c) { return c >= 1 && c <= kCellCount && cells[c] == kEmpty; };
+
+  int64_t own_sum = 0;
+  int64_t other_sum = 0;  // only the listing shows it
+  int32_t max = -99;
+  int max_cell = -1;
+  for (int i = 1; i <= n; ++i) {
+    const int c = cell_at(i);
+    if (!empty(c)) continue;
+    const int32_t own = CellValueNoCache(c, s);
+    const int32_t v = CellValueNoCache(c, o);
+    simple_values_[0][c] = own;
+    simple_values_[1][c] = v;
+    own_sum += own;
+    other_sum += v;
+    if (v > max) {
+      max = v;
+      max_cell = c;
+    }
+  }
+  SOsszeg = static_cast<int32_t>(own_sum);
+  if (listing != nullptr) {
+    Line(*listing, "");
+    Line(*listing, "Sajat ertek, ellenfel ertek.");
+    DumpBoardSimple(*listing, true);
+  }
+
+  // The opponent's sum after the side to move has stopped its best cell.
+  if (list == nullptr) BestReply = max_cell;
+  int64_t answered_sum = 0;
+  if (max > -99) {
+    cells[max_cell] = s;
+    for (int i = 1; i <= n; ++i) {
+      const int c = cell_at(i);
+      if (!empty(c)) continue;
+      const int32_t v = CellValueNoCache(c, o);
+      simple_values_[1][c] = v;
+      answered_sum += v;
+    }
+    cells[max_cell] = kEmpty;
+  }
+  EOsszeg = static_cast<int32_t>(answered_sum);
+  const float result = static_cast<float>(
+      (static_cast<double>(SOsszeg) * static_cast<double>(OwnSumWeight) - static_cast<double>(EOsszeg)) *
+      static_cast<double>(Multiplier));
+  if (listing != nullptr) {
+    Line(*listing, "Ellenfel vedekezes utan, sajat ertek, ellenfel ertek.");
+    Line(*listing, "XYMax:" + CellText(max_cell) + Fmt(" Max:%6d", max));
+    DumpBoardSimple(*listing, true);
+    Line(*listing, "SOsszeg: " + std::to_string(SOsszeg) + "  EOsszeg: " + std::to_string(EOsszeg) +
+                       "  EOssz0: " + std::to_string(static_cast<int32_t>(other_sum)));
+    Line(*listing, "SOsszeg-EOsszeg: " + std::to_string(int64_t{SOsszeg} - EOsszeg) +
+                       Fmt("  Eredmeny: %7.4f", static_cast<double>(result)));
+  }
+  return result;
+}
+
+float TPositionEvaluator::EvaluateBoardSimple() {
+  BestReply = -1;
+  if (!decl::DebugOutputFlag) return SimpleValue(nullptr, 0, nullptr);
+  ListingFile file("teszt0.txt");
+  Line(file.text, decl::SideToMove == 1 ? "x l\xE9p" : "o l\xE9p");
+  Line(file.text, "");
+  DumpBoardSimple(file.text, false);
+  const float result = SimpleValue(nullptr, 0, &file.text);
+  file.Close();
+  return result;
+}
+
+float TPositionEvaluator::EvaluateListSimple(const tavolsag::CellList& list, int32_t count) {
+  return SimpleValue(&list, count, nullptr);
+}
+
+// --- Listings ----------------------------------------------------------------
+
+void TPositionEvaluator::DumpTypes(std::string& out) const {
+  const auto colour_lines = [&](int colour) {
+    if (!AllasTer) return;
+    const TAllasTer& t = *AllasTer;
+    for (int c = 1; c <= kCellCount; ++c) {
+      const uint8_t* cls = t.TipTomb[colour][c];
+      if (cls[1] == 0 && cls[2] == 0 && cls[3] == 0 && cls[4] == 0) continue;
+      std::string s = Fmt("%3d.", c);
+      for (int d = 1; d <= 4; ++d) s += Fmt("%4d", static_cast<int>(cls[d]));
+      s += " ";
+      for (int d = 1; d <= 4; ++d) s += Fmt("%4d", static_cast<int>(t.AlTipTomb[colour][c][d]));
+      Line(out, s + "  " + Fmt("%3d", CellValue(c, colour)));
+    }
+  };
+  Line(out, "Fekete TipTomb          AlTipTomb     MintaErtek");
+  colour_lines(1);
+  Line(out, "");
+  Line(out, "Feher  TipTomb          AlTipTomb    MintaErtek");
+  colour_lines(2);
+}
+
+namespace {
+
+std::string ColumnHeader(const char* lead, bool with_values) {
+  std::string s = lead;
+  for (int x = 1; x <= kBoardSize; ++x) {
+    if (with_values) s += ' ';
+    s += "  ";
+    s += static_cast<char>('A' + x - 1);
+  }
+  return s;
+}
+
+// A stone's mark; blocked cells write nothing.
+const char* StoneMark(int32_t state) { return state == kBlack ? "x" : state == kWhite ? "o" : ""; }
+
+}  // namespace
+
+void TPositionEvaluator::DumpBoardWithValues(std::string& out, bool with_values, int move) const {
+  const std::string header = ColumnHeader("      ", with_values);
+  const int boards = with_values ? 2 : 1;
+  for (int board = 1; board <= boards; ++board) {
+    Line(out, header);
+    for (int y = kBoardSize; y >= 1; --y) {
+      std::string row = Fmt("%5d ", y);
+      for (int x = 1; x <= kBoardSize; ++x) {
+        const int m = CellIndex(x, y);
+        const int32_t state = decl::Cells[m];
+        if (state == kBlocked) continue;
+        const char* width = with_values ? "%4s" : "%3s";
+        if (state != kEmpty)
+          row += Fmt(width, StoneMark(state));
+        else if (with_values)
+          row += Fmt("%4d", AllasTer ? AllasTer->CellValues[board][m] : 0);
+        else
+          row += Fmt(width, m == move ? "*" : m == BestReply ? "@" : ".");
+      }
+      Line(out, row + Fmt("%6d", y));
+    }
+    Line(out, header);
+    Line(out, "");
+  }
+}
+
+void TPositionEvaluator::DumpBoardSimple(std::string& out, bool with_values) const {
+  const std::string header = ColumnHeader("    ", with_values);
+  const int boards = with_values ? 2 : 1;
+  for (int board = 0; board < boards; ++board) {
+    Line(out, header);
+    for (int label = kBoardSize; label >= 1; --label) {
+      const int y = kBoardSize + 1 - label;
+      std::string row = Fmt("%4d", label);
+      for (int x = 1; x <= kBoardSize; ++x) {
+        const int m = CellIndex(x, y);
+        const int32_t state = decl::Cells[m];
+        if (state == kBlocked) continue;
+        const char* width = with_values ? "%4s" : "%3s";
+        if (state != kEmpty)
+          row += Fmt(width, StoneMark(state));
+        else if (!with_values)
+          row += Fmt(width, ".");
+        else if (m == BestReply)
+          row += Fmt(width, "*");
+        else
+          row += Fmt("%4d", simple_values_[board][m]);
+      }
+      Line(out, row + Fmt("%6d", label));
+    }
+    Line(out, header);
+    Line(out, "");
+  }
 }
 
 }  // namespace tessel

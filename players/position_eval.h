@@ -6,11 +6,17 @@
 // mover's worst case. Prepare fills a cache for one position; EvaluateMove
 // updates only the cells the stones touch and restores the cache through an
 // undo log, so many moves of one position cost one Prepare.
+//
+// Besides, simpler switched-off ways to value a move or a position, two
+// switched-off options that deepen the reply step, and text listings for
+// debugging ("teszt.txt", "teszt0.txt").
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "brain/types.h"
@@ -32,6 +38,13 @@ struct TAllasTer {
   uint8_t TipTomb[3][kCellCount + 1][5] = {};
   uint8_t AlTipTomb[3][kCellCount + 1][5] = {};
   int32_t CellValues[3][kCellCount + 1] = {};  // [colour][cell]
+};
+
+// A debug listing that could not be created or written. EvaluateMove
+// catches it like any of its errors; the simple board value lets it pass.
+class ListingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class TPositionEvaluator : public TAbility {
@@ -62,8 +75,39 @@ class TPositionEvaluator : public TAbility {
   void Prepare(const tavolsag::CellList& list, int32_t count);
   // Value for the side to move of playing on the empty cell, in the position
   // last prepared; the board and the cache are as before afterwards. A cell
-  // that is not empty, or no prepared cache, gives 0.0.
+  // that is not empty, or no prepared cache, gives 0.0. With
+  // decl::DebugOutputFlag it writes "teszt.txt" into the dump folder.
   float EvaluateMove(int cell);
+
+  // --- Variants (nothing in the engine switches them on) ---
+
+  // The cell's value computed afresh, without the cache. Unlike the quads of
+  // CellValue, direction pairs whose lower direction has class 0 are left out.
+  int32_t CellValueNoCache(int cell, int colour);
+  // The opponent's cell values after the move and the mover's after the
+  // opponent's best answer, each spread over the cells around by
+  // InfluenceWeights for Iterations passes; a cell that is not empty gives 0.0.
+  float EvaluateMoveInfluence(int cell);
+  // The whole board for the side to move, with the opponent's sum taken after
+  // the side to move has stopped the opponent's best cell. With
+  // decl::DebugOutputFlag it writes "teszt0.txt" (a file that cannot be
+  // written throws ListingError).
+  float EvaluateBoardSimple();
+  // The same over the empty cells of list[1..count], without BestReply and
+  // without a listing.
+  float EvaluateListSimple(const tavolsag::CellList& list, int32_t count);
+
+  // --- Listings: lines ending with CR LF appended to out ---
+
+  // The cached classes, sub-codes and values of every cell with a class above 0.
+  void DumpTypes(std::string& out) const;
+  // The board with the cached values, black's board then white's; or the
+  // plain board with "*" on move and "@" on BestReply.
+  void DumpBoardWithValues(std::string& out, bool with_values, int move) const;
+  // The board as the simple board value saw it (the side to move's values,
+  // then the opponent's, "*" on BestReply); or the plain board. Row labels
+  // run 20 down to 1 over the rows y = 1 up to 20.
+  void DumpBoardSimple(std::string& out, bool with_values) const;
 
   float Multiplier = 0.0057f;  // the deep search sets 0.0055
   float OwnSumWeight = 1.0f;
@@ -77,6 +121,20 @@ class TPositionEvaluator : public TAbility {
   int32_t EOsszeg = 0;
   bool UseIsolatedStoneBonus = true;
   float IsolatedStoneWeight = 0.18f;
+
+  int32_t Iterations = 1;  // spreading passes of EvaluateMoveInfluence
+  // [|dx|][|dy|]: 0.0009/sqrt(d) along the lines and 0.0008/sqrt(d) on the
+  // diagonals at distance d = 1..4, 0.00035 at the knight steps, else 0.
+  float InfluenceWeights[kBoardSize][kBoardSize] = {};
+  // A reply on which the opponent makes a four is followed by the mover's
+  // forced block and the opponent's best next stone.
+  bool FollowFourReplies = false;
+  // After a move that makes no four, the last cell where the opponent's value
+  // reaches Tables.FourThreeValue (below a five) is tried as one more reply.
+  bool AddOpponentThreatReply = false;
+  // Classes and sub-codes of the last CellValueNoCache, by direction 1..4.
+  int32_t ScratchClasses[5] = {};
+  int32_t ScratchSubCodes[5] = {};
 
   // The replies the last EvaluateMove tried, the mover's most valuable cell first.
   std::array<int32_t, kReplyListSize> ReplyCells = {};
@@ -97,21 +155,37 @@ class TPositionEvaluator : public TAbility {
   template <int Colour>
   static void ClassifyInto(TAllasTer& t, int cell);
   int32_t ValueOf(const TAllasTer& t, int cell, int colour) const;
-  template <int S>
+  struct MoveListing;
+  // Extended: the reply options or the listing are on; the plain path the
+  // deep search runs pays nothing for them.
+  template <int S, bool Extended>
   float EvaluateMoveFor(int cell);
   template <bool BothColours, int S>
   void Log(int cell, int direction);
   template <int Colour>
   int32_t Reclassify(int cell, int direction);
-  template <bool BothColours, int S>
-  void UpdateAround(int center, int32_t& delta_s, int32_t& delta_o);
+  // TrackFive: *five_cell becomes the last cell whose reclassified line gives
+  // the opponent of S a five.
+  template <bool BothColours, bool TrackFive, int S>
+  void UpdateAround(int center, int32_t& delta_s, int32_t& delta_o, int* five_cell);
   void CollectReplies(int mover, int wanted);
+  template <int S>
+  void AddThreatReply();
+  template <int S>
+  void FollowForcedFour(int five_cell, int32_t& delta_s, int32_t& delta_o, int (&on_board)[4],
+                        MoveListing* listing);
   void RollBackLog(int length);
   template <int S>
   int IsolatedBalance() const;
+  // The simple value over the empty cells of list[1..count], or of the whole
+  // board when list is null; listing, when given, receives "teszt0.txt".
+  float SimpleValue(const tavolsag::CellList* list, int32_t count, std::string* listing);
 
   std::array<LogEntry, kLogSize> log_;
   int log_length_ = 0;
+  // The values the simple board value saw, [0] the side to move's, [1] the
+  // opponent's, by cell; read by DumpBoardSimple.
+  int32_t simple_values_[2][kCellCount + 1] = {};
 };
 
 }  // namespace tessel

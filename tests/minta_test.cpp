@@ -217,6 +217,106 @@ TEST(PatternMoveEvaluator, DebugListingOfTheClassifiedCells) {
   EXPECT_TRUE(found);
 }
 
+// --- Threat correction ---------------------------------------------------------
+
+// The correction of one threat cell, in float32 steps as the evaluator stores.
+float Corrected(float v, int32_t bonus, float multiplier) {
+  const double reduction = 840.0 * static_cast<double>(multiplier);
+  if (static_cast<double>(v) > reduction) v = static_cast<float>(static_cast<double>(v) - reduction);
+  return static_cast<float>(static_cast<double>(v) + bonus * static_cast<double>(multiplier));
+}
+
+struct ThreatCase {
+  const char* name;
+  Position position;
+  bool acts;  // only the opponent has an open-four point
+};
+
+const ThreatCase kThreatCases[] = {
+    // The opponent's open three C3 D3 E3: B3 and F3 stop its open four (code 50).
+    {"OnlyTheOpponentHasAnOpenFourPoint", {{"K10", "M12"}, {"C3", "D3", "E3", "P15"}}, true},
+    {"BothHaveOpenFourPoints", {{"K10", "K11", "K12"}, {"C3", "D3", "E3", "P15"}}, false},
+    {"NeitherHasOne", {{"K10", "M12"}, {"C3", "D3", "P15"}}, false},
+};
+
+TEST(PatternMoveEvaluator, ThreatCorrectionActsOnlyAgainstAnOpenFourPoint) {
+  for (const ThreatCase& c : kThreatCases)
+    for (int side : {1, 2}) {
+      SCOPED_TRACE(std::string(c.name) + (side == 1 ? " black" : " white"));
+      SetPosition(c.position, side);
+      Evaluator plain;
+      plain.minta.Evaluate();
+      Evaluator corrected;
+      ASSERT_NE(corrected.minta.ThreatEvaluator, nullptr);
+      EXPECT_EQ(corrected.minta.ThreatEvaluator->Owner, &corrected.minta);
+      corrected.minta.UseThreats = true;
+      corrected.minta.Evaluate();
+      const TThreatEvaluator& threats = *corrected.minta.ThreatEvaluator;
+      if (!c.acts) {
+        EXPECT_EQ(threats.ThreatCount, 0);  // not even looked for
+        EXPECT_EQ(corrected.minta.ThreatReducedCount, 0);
+        for (int m = 1; m <= kCellCount; ++m) EXPECT_EQ(corrected.player.ValueTable.cell(m), plain.player.ValueTable.cell(m));
+        continue;
+      }
+      std::set<std::string> stops;
+      std::vector<int> reduced;
+      CellTable<float> want = plain.player.ValueTable;
+      for (int i = 1; i <= threats.ThreatCount; ++i) {
+        const int cell = CellIndex(threats.ThreatCells[i].x, threats.ThreatCells[i].y);
+        const int32_t code = threats.ThreatCodes[i];
+        if (code == 50) stops.insert(Text(cell));
+        if (want.cell(cell) > 840.0 * 0.008f) reduced.push_back(cell);
+        const int32_t bonus = code == 50 ? 900 : code == 60 ? 750 : code == 80 ? 940 : code == 84 ? 1040 : code == 90 ? 950 : 0;
+        want.cell(cell) = Corrected(want.cell(cell), bonus, 0.008f);
+      }
+      EXPECT_EQ(stops, (std::set<std::string>{"B3", "F3"}));
+      for (int m = 1; m <= kCellCount; ++m) EXPECT_EQ(corrected.player.ValueTable.cell(m), want.cell(m)) << Text(m);
+      EXPECT_EQ(std::vector<int>(corrected.minta.ThreatReducedCells + 1,
+                                 corrected.minta.ThreatReducedCells + 1 + corrected.minta.ThreatReducedCount),
+                reduced);
+
+      // The list evaluation corrects its own values the same way; a threat
+      // cell missing from a given list changes nothing.
+      Evaluator listed;
+      listed.minta.UseThreats = true;
+      listed.EvaluateCandidates();
+      for (int i = 1; i <= listed.count; ++i) EXPECT_EQ(listed.values[i], want.cell(listed.list[i])) << Text(listed.list[i]);
+      int kept = 0;
+      for (int i = 1; i <= listed.count; ++i)
+        if (Text(listed.list[i]) != "B3") listed.list[++kept] = listed.list[i];
+      listed.count = kept;
+      listed.minta.EvaluateList(listed.list, listed.values, listed.count);
+      for (int i = 1; i <= listed.count; ++i) EXPECT_EQ(listed.values[i], want.cell(listed.list[i])) << Text(listed.list[i]);
+    }
+}
+
+TEST(PatternMoveEvaluator, ThreatCorrectionRecordsTheFirstTwentyFiveReducedCells) {
+  // Eighteen open threes of the opponent: six stopping cells on each of six rows.
+  Position p;
+  std::vector<std::string> names;
+  for (int y : {2, 5, 8, 11, 14, 17})
+    for (int x : {3, 4, 5, 8, 9, 10, 13, 14, 15}) names.push_back(std::string(1, static_cast<char>('A' + x - 1)) + std::to_string(y));
+  for (const std::string& n : names) p.opponent.push_back(n);
+  for (int side : {1, 2}) {
+    SetPosition(p, side);
+    Evaluator e;
+    e.minta.UseThreats = true;
+    for (float& v : e.player.ValueTable.v) v = 100.0f;  // every cell above the threshold
+    e.minta.Evaluate();
+    const TThreatEvaluator& threats = *e.minta.ThreatEvaluator;
+    ASSERT_GT(threats.ThreatCount, 30);
+    ASSERT_EQ(e.minta.ThreatReducedCount, TPatternMoveEvaluator::kMaxThreatReduced);
+    for (int i = 1; i <= TPatternMoveEvaluator::kMaxThreatReduced; ++i)
+      EXPECT_EQ(e.minta.ThreatReducedCells[i], CellIndex(threats.ThreatCells[i].x, threats.ThreatCells[i].y));
+    // Cells past the record are corrected all the same.
+    const XY last = threats.ThreatCells[threats.ThreatCount];
+    Evaluator plain;
+    for (float& v : plain.player.ValueTable.v) v = 100.0f;
+    plain.minta.Evaluate();
+    EXPECT_EQ(e.player.ValueTable(last.x, last.y), Corrected(plain.player.ValueTable(last.x, last.y), 900, 0.008f));
+  }
+}
+
 // --- Candidate pruning -------------------------------------------------------
 
 struct PruneCase {
