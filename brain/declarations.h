@@ -56,7 +56,9 @@ extern bool ColourChanged;
 extern bool ColourChangedTwice;
 extern TPlayer* PlayersArray[3];  // [colour]; not owned
 
-constexpr int kSearchStackSize = 100;
+// A search line never holds more stones than the board has cells, so the
+// stack cannot overflow however deep the search goes.
+constexpr int kSearchStackSize = kCellCount;
 extern XY SearchMoveStack[kSearchStackSize + 1];  // 1-based
 extern int32_t SearchMoveCount;
 

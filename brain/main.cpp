@@ -13,6 +13,7 @@
 #include "lines/virtual_stones.h"
 #include "players/five_four.h"
 #include "players/line_shape.h"
+#include "search/melyz.h"
 #include "vct/cost_squares.h"
 #include "vct/line_threat.h"
 #include "platform/console.h"
@@ -43,7 +44,7 @@ constexpr ModuleSteps kModules[] = {
     {lines::InitVirtualStoneMaps, lines::FinalizeVirtualStoneMaps},  // imagined-stone maps
     {linethreat::InitLineThreat, Nothing},              // threat-space search
     {costsquares::InitZoneStamps, costsquares::FinalizeZoneStamps},
-    // deep search
+    {search::InitSearch, Nothing},                      // deep search
     {exports::InitExports, Nothing},  // exported functions
     {pbrain::InitAboutText, Nothing},
     {pisqpipe::InitProtocol, pisqpipe::DoneProtocol},

@@ -7,7 +7,8 @@
 #include "brain/pisqpipe.h"
 #include "brain/util.h"
 #include "platform/files.h"
-#include "players/interim_player.h"
+#include "players/tobo_kessa.h"
+#include "players/vuna.h"
 
 namespace tessel::pbrain {
 
@@ -155,8 +156,10 @@ int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count) {
 void CreatePlayerByName(std::string_view name) {
   CurrentPlayer.reset();
   const std::string trimmed = util::TrimTrailingBlanks(std::string(name));
+  if (trimmed == "Tobo") CurrentPlayer = CreateToboPlayer();
+  if (trimmed == "Kessa") CurrentPlayer = CreateKessaPlayer();
   for (int level = 1; level <= 11; ++level)
-    if (trimmed == "Vuna" + std::to_string(level) + "X") CurrentPlayer = CreateInterimVunaPlayer(level);
+    if (trimmed == "Vuna" + std::to_string(level) + "X") CurrentPlayer = CreateVunaPlayer(level);
   PlayerParameter = 4;
   if (CurrentPlayer) CurrentPlayer->SetParameter(PlayerParameter);
 }

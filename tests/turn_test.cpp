@@ -6,6 +6,7 @@
 #include <string>
 
 #include "brain/pbrain.h"
+#include "players/tobo_kessa.h"
 #include "support/engine_pipe.h"
 
 namespace tessel {
@@ -55,7 +56,11 @@ TEST(Turn, FactoryKnowsTheLevelNamesExactly) {
   pbrain::CreatePlayerByName("Vuna11X");
   ASSERT_NE(pbrain::CurrentPlayer, nullptr);
   EXPECT_EQ(pbrain::CurrentPlayer->Name, "Vuna11X");
-  for (const char* unknown : {"vuna3X", "Vuna12X", "Vuna0X", " Vuna3X", ""}) {
+  pbrain::CreatePlayerByName("Tobo ");
+  EXPECT_NE(dynamic_cast<TToboPlayer*>(pbrain::CurrentPlayer.get()), nullptr);
+  pbrain::CreatePlayerByName("Kessa");
+  EXPECT_NE(dynamic_cast<TKessaPlayer*>(pbrain::CurrentPlayer.get()), nullptr);
+  for (const char* unknown : {"tobo", "Kessa2", "vuna3X", "Vuna12X", "Vuna0X", " Vuna3X", ""}) {
     pbrain::CreatePlayerByName(unknown);
     EXPECT_EQ(pbrain::CurrentPlayer, nullptr) << unknown;
   }

@@ -1,0 +1,214 @@
+// The passes between and after the cycles, on hand-built trees: root
+// deepening with its two margins, the refutation of near-best moves, the main
+// line pass, the completion pass and its reply ordering. Expansions are
+// scripted where the pass, not the position, is under test.
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "search_support.h"
+
+namespace tessel::searchtest {
+namespace {
+
+using search::TMelyNode;
+
+const Position kQuiet{"J10 K11 J12", "K10 L12 H9"};
+
+// The deep search with a scripted expansion: a deepened move gets an
+// opponent node with one reply whose answer keeps the move's value, so the
+// values stay put and only the pass's own decisions show.
+class ScriptedDeepening : public search::TDeepSearch {
+ public:
+  using TDeepSearch::TDeepSearch;
+
+  void DeepenEntry(TMelyNode& node, int i) override {
+    deepened.emplace_back(&node, i);
+    const float v = node.E(i).Value;
+    TMelyNode* opp = NewChildNode(node, i);
+    ReplaceEntries(*opp, 1);
+    opp->E(1).Cell = static_cast<int16_t>(Cell("A1"));
+    opp->E(1).Value = v;
+    opp->BestEntry = 1;
+    opp->Value = v;
+    TMelyNode* answer = NewChildNode(*opp, 1);
+    ReplaceEntries(*answer, 1);
+    answer->E(1).Cell = static_cast<int16_t>(Cell("A2"));
+    answer->E(1).Value = v;
+    answer->BestEntry = 1;
+    answer->Value = v;
+    answer->SingleMoveLeaf = 1;
+    BackUpValue(node, i);
+  }
+
+  std::vector<std::pair<TMelyNode*, int>> deepened;
+};
+
+struct HostPlayer : TPlayer {
+  void Evaluate() override {}
+};
+
+class PassesTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    Load(kQuiet);
+    host = std::make_unique<HostPlayer>();
+    s = std::make_unique<ScriptedDeepening>(*host);
+    s->Root = s->NewRoot();
+  }
+
+  void Give(TMelyNode& node, std::initializer_list<float> values) {
+    s->ReplaceEntries(node, static_cast<int>(values.size()));
+    int i = 1;
+    for (float v : values) {
+      node.E(i).Cell = static_cast<int16_t>(CellIndex(3 + i, 3));
+      node.E(i).Value = v;
+      ++i;
+    }
+    s->RecomputeBest(node);
+  }
+
+  std::vector<int> DeepenedRootEntries() const {
+    std::vector<int> out;
+    for (const auto& [node, i] : s->deepened)
+      if (node == s->Root) out.push_back(i);
+    return out;
+  }
+
+  std::unique_ptr<HostPlayer> host;
+  std::unique_ptr<ScriptedDeepening> s;
+};
+
+TEST_F(PassesTest, RootDeepeningUsesTheWideMarginForTheFirstFive) {
+  Give(*s->Root, {1.0f, 0.5f, -1.0f});
+  s->FoAgGyokerMelyites();
+  EXPECT_EQ(DeepenedRootEntries(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(s->FoAgCount, 2);
+}
+
+TEST_F(PassesTest, AfterFiveRootDeepeningsOnlyTheWindowCounts) {
+  Give(*s->Root, {1.0f, 0.5f, -1.0f});
+  s->FoAgCount = 5;  // one more wide scan, but it would overrun the budget
+  s->FoAgGyokerMelyites();
+  EXPECT_EQ(DeepenedRootEntries(), (std::vector<int>{1}));
+  EXPECT_EQ(s->FoAgCount, 6);
+}
+
+TEST_F(PassesTest, ReplyOrderPutsTheLowestFirstAndKeepsTies) {
+  Give(*s->Root, {3.0f, 1.0f, 2.0f, 1.0f, 5.0f, 0.0f});
+  int32_t idx[kCellCount + 1];
+  search::TDeepSearch::SortIndexByValue(*s->Root, 5, idx);
+  EXPECT_EQ((std::vector<int>{idx[1], idx[2], idx[3], idx[4], idx[5]}), (std::vector<int>{6, 2, 4, 3, 1}));
+}
+
+TEST_F(PassesTest, MainLinePassDoesNotReturnThroughItsOwnNodes) {
+  Give(*s->Root, {1.0f, 0.9f, -1.0f});
+  s->DeepenEntry(*s->Root, 1);
+  s->DeepenEntry(*s->Root, 2);
+  s->DeepenEntry(*s->Root, 3);
+  s->deepened.clear();
+  s->MainLineDeepening();
+  // The two moves in the window, each once down its line.
+  ASSERT_EQ(s->deepened.size(), 2u);
+  EXPECT_EQ(s->MainLineCount, 2);
+  for (const auto& [node, i] : s->deepened) EXPECT_EQ(node->Ply, 3) << i;
+  s->deepened.clear();
+  s->MainLineDeepening();
+  EXPECT_TRUE(s->deepened.empty());
+  EXPECT_EQ(s->MainLineCount, 2);
+  EXPECT_EQ(decl::SearchMoveCount, 0);
+}
+
+TEST_F(PassesTest, BudgetExtendsAtMostTenTimes) {
+  s->NALimit = 100;
+  s->NodeCount = 500;
+  s->PositionCount = 200;
+  for (int k = 0; k < 12; ++k) {
+    s->ExtendBudget();
+    ++s->NodeCount;
+  }
+  EXPECT_EQ(s->NALimitExtensions, 10);
+  EXPECT_EQ(s->NALimit, 500 + 9 + 200 + 1000);
+}
+
+// --- Passes that ask the searcher -----------------------------------------
+
+class SearcherPassesTest : public SearchTest {
+ protected:
+  search::TDeepSearch& Begin() {
+    Load(kQuiet);
+    player = NewPlayer(1);
+    vct = &ScriptSearcher(*player);
+    search::TDeepSearch& s = *player->Search;
+    s.LostMoveCell = -1;
+    s.Root = s.NewRoot();
+    s.EvaluateLeaf(*s.Root);
+    s.WidenLeaf(*s.Root);
+    return s;
+  }
+
+  std::unique_ptr<TVunaPlayer> player;
+  ScriptedSearcher* vct = nullptr;
+};
+
+TEST_F(SearcherPassesTest, NearBestRefutationsRescanUntilNothingFalls) {
+  search::TDeepSearch& s = Begin();
+  const int engine = decl::SideToMove;
+  // Three moves near the best; the first two are refuted.
+  ASSERT_GE(s.Root->EntryCount, 4);
+  for (int i = 1; i <= s.Root->EntryCount; ++i) s.Root->E(i).Value = i <= 3 ? 1.0f - 0.1f * i : -2.0f;
+  s.RecomputeBest(*s.Root);
+  const int first = s.Root->E(1).Cell;
+  const int second = s.Root->E(2).Cell;
+  vct->rule = [&](const VctCall& c) {
+    return c.side != engine && (c.path.back() == first || c.path.back() == second) ? Cell("A1") : 0;
+  };
+  s.SavVedPass();
+  EXPECT_EQ(s.SavVedHits, 2);
+  EXPECT_EQ(s.Root->E(1).Value, -192.0f);
+  EXPECT_EQ(s.Root->E(2).Value, -192.0f);
+  EXPECT_EQ(s.Root->BestEntry, 3);
+  // Every run uses the pass's parameters; the last scan refutes nothing.
+  for (const VctCall& c : vct->calls) {
+    EXPECT_EQ(c.depth, 8);
+    EXPECT_EQ(c.harmas, 3);
+    EXPECT_EQ(c.nodes, 8000);
+    EXPECT_EQ(c.level, 0);
+  }
+  // Rescans start from the first move: 1 refuted; 2 refuted; 3 and the
+  // moves now near it asked, nothing refuted.
+  ASSERT_GE(vct->calls.size(), 3u);
+  EXPECT_EQ(vct->calls[0].path.back(), first);
+  EXPECT_EQ(vct->calls[1].path.back(), second);
+  EXPECT_EQ(vct->calls[2].path.back(), s.Root->E(3).Cell);
+}
+
+TEST_F(SearcherPassesTest, ARefutedChoiceReopensTheSearchWithMoreBudget) {
+  search::TDeepSearch& s = Begin();
+  s.FoAgGyokerMelyites();  // every move in the window has its replies
+  s.CycleDone = 1;
+  s.StabilityCount = 3;
+  s.NALimit = 10;
+  const int engine = decl::SideToMove;
+  vct->rule = [&](const VctCall& c) { return c.side != engine && c.level == s.KiegVct.Level ? Cell("A1") : 0; };
+  s.KiegPass();
+  ASSERT_FALSE(vct->calls.empty());
+  const VctCall& first = vct->calls[0];
+  EXPECT_EQ(first.depth, 15);
+  EXPECT_EQ(first.nodes, 100000);
+  EXPECT_EQ(first.level, 7);
+  EXPECT_EQ(first.path.size(), 1u);
+  EXPECT_EQ(s.CycleDone, 0);
+  EXPECT_EQ(s.StabilityCount, -2);
+  EXPECT_EQ(s.NALimit, s.NodeCount + s.PositionCount + 1000);
+  EXPECT_EQ(s.FoVedHits, 1);
+  // The player's choice was recorded, then its move refuted.
+  EXPECT_EQ(CellIndex(s.ChoiceX, s.ChoiceY), first.path[0]);
+  EXPECT_EQ(decl::BestMove, (XY{s.ChoiceX, s.ChoiceY}));
+  EXPECT_EQ(s.Root->E(s.SelectedRootEntry).Value, -185.0f);
+  EXPECT_EQ(decl::SearchMoveCount, 0);
+}
+
+}  // namespace
+}  // namespace tessel::searchtest
