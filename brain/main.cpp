@@ -13,6 +13,9 @@
 #include "lines/virtual_stones.h"
 #include "players/five_four.h"
 #include "players/line_shape.h"
+#include "platform/widgets.h"
+#include "search/board_view.h"
+#include "search/fadbgz.h"
 #include "search/melyz.h"
 #include "vct/cost_squares.h"
 #include "vct/line_threat.h"
@@ -44,7 +47,10 @@ constexpr ModuleSteps kModules[] = {
     {lines::InitVirtualStoneMaps, lines::FinalizeVirtualStoneMaps},  // imagined-stone maps
     {linethreat::InitLineThreat, Nothing},              // threat-space search
     {costsquares::InitZoneStamps, costsquares::FinalizeZoneStamps},
+    {platform::InitWidgets, platform::DoneWidgets},     // headless window layer of the debug views
     {search::InitSearch, Nothing},                      // deep search
+    {fadbgz::InitDebugWindow, Nothing},                 // search-tree debug window
+    {boardview::InitBoardView, Nothing},                // debug board view
     {exports::InitExports, Nothing},  // exported functions
     {pbrain::InitAboutText, Nothing},
     {pisqpipe::InitProtocol, pisqpipe::DoneProtocol},

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "brain/declarations.h"
+#include "search/fadbgz.h"
 
 namespace tessel {
 
@@ -145,6 +146,12 @@ void TVunaPlayer::ReleaseSearch() { Search->ReleaseTreeAfterMove(); }
 void TVunaPlayer::GetStatusText(std::string& text) { Search->StatusLine(text); }
 
 void TVunaPlayer::ShowDebugView(int32_t mode) {
+  if (mode == 1 || mode == 2) {
+    fadbgz::TFaDbgZForm& form = fadbgz::ShowDebugForm();
+    Search->SortTreeKeepSelection();
+    fadbgz::ShowSearchTree(form, *Search);
+    return;
+  }
   if (mode != 3) return;
   // The listing is written only while the flag is up; it never stays up.
   struct FlagDown {

@@ -23,8 +23,8 @@ class TVunaPlayer final : public TPlayer {
   void Evaluate() override;
   void ReleaseSearch() override;
   void GetStatusText(std::string& text) override;
-  // Mode 3 writes the position evaluator's whole-board listing; modes 1 and
-  // 2 belong to the search-tree window, which the console engine lacks.
+  // Modes 1 and 2 show the search tree in its debug window; mode 3 writes the
+  // position evaluator's whole-board listing.
   void ShowDebugView(int32_t mode) override;
 
   const int Level;
