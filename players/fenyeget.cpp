@@ -6,6 +6,7 @@
 #include <string>
 
 #include "brain/declarations.h"
+#include "players/fixed_text.h"
 #include "players/player.h"
 
 namespace tessel {
@@ -85,22 +86,6 @@ bool HasStoneNear(int x, int y, int colour) {
   return Holds(x + 2, y, colour) || Holds(x - 2, y, colour) || Holds(x, y + 2, colour) ||
          Holds(x, y - 2, colour) || Holds(x + 2, y + 2, colour) || Holds(x + 2, y - 2, colour) ||
          Holds(x - 2, y + 2, colour) || Holds(x - 2, y - 2, colour);
-}
-
-// Fixed point with two decimals after rounding to seven significant digits;
-// values with more than seven integer digits go to exponent form.
-std::string FormatFixed7x2(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6E", v);
-  const double rounded = std::strtod(buf, nullptr);
-  if (std::fabs(rounded) < 1e7) {
-    std::snprintf(buf, sizeof buf, "%.2f", rounded);
-    return buf;
-  }
-  std::string s = buf;
-  const std::size_t e = s.find('E');
-  if (e != std::string::npos && s.size() - (e + 2) < 3) s.insert(e + 2, 3 - (s.size() - (e + 2)), '0');
-  return s;
 }
 
 }  // namespace
@@ -388,18 +373,18 @@ void TThreatEvaluator::Describe(platform::TextLines& form) const {
   TAbility::Describe(form);
   auto& lines = form.lines;
   lines.push_back("Fenyeget\xE9sek \xE9rt\xE9ke:");
-  lines.push_back("saj\xE1t 3-as : " + FormatFixed7x2(OwnThreeValue));
-  lines.push_back("saj\xE1t 4-es : " + FormatFixed7x2(OwnFourValue));
-  lines.push_back("ellenf\xE9l dupa 3-as : " + FormatFixed7x2(OpponentDoubleThreeValue));
-  lines.push_back("ellenf\xE9l 3-as : " + FormatFixed7x2(OpponentThreeValue));
-  lines.push_back("ellenf\xE9l 4-es : " + FormatFixed7x2(OpponentFourValue));
+  lines.push_back("saj\xE1t 3-as : " + FormatFixed(OwnThreeValue, 7, 2));
+  lines.push_back("saj\xE1t 4-es : " + FormatFixed(OwnFourValue, 7, 2));
+  lines.push_back("ellenf\xE9l dupa 3-as : " + FormatFixed(OpponentDoubleThreeValue, 7, 2));
+  lines.push_back("ellenf\xE9l 3-as : " + FormatFixed(OpponentThreeValue, 7, 2));
+  lines.push_back("ellenf\xE9l 4-es : " + FormatFixed(OpponentFourValue, 7, 2));
   if (Ovatos) lines.push_back("Ovatos");
   if (Radiate) {
     lines.push_back("Sug\xE1rz\xE1si param\xE9terek:");
-    lines.push_back("3-as mellett : " + FormatFixed7x2(RadiateThreeNear));
-    lines.push_back("3-ast\xF3l 2-re : " + FormatFixed7x2(RadiateThreeFar));
-    lines.push_back("4-as mellett : " + FormatFixed7x2(RadiateFourNear));
-    lines.push_back("4-ast\xF6l 2-re : " + FormatFixed7x2(RadiateFourFar));
+    lines.push_back("3-as mellett : " + FormatFixed(RadiateThreeNear, 7, 2));
+    lines.push_back("3-ast\xF3l 2-re : " + FormatFixed(RadiateThreeFar, 7, 2));
+    lines.push_back("4-as mellett : " + FormatFixed(RadiateFourNear, 7, 2));
+    lines.push_back("4-ast\xF6l 2-re : " + FormatFixed(RadiateFourFar, 7, 2));
   }
   if (OneMoveFukumi) lines.push_back("1 l\xE9p\xE9ses fukumi");
   if (OneMoveFukumiDefence) lines.push_back("1 l\xE9p\xE9ses fukumi v\xE9" "dekez\xE9s");

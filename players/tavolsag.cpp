@@ -6,6 +6,7 @@
 #include <string>
 
 #include "brain/declarations.h"
+#include "players/fixed_text.h"
 #include "players/player.h"
 
 namespace tessel {
@@ -47,23 +48,6 @@ void CandidateCells(uint8_t mode, CellList& list, int32_t& count) {
 namespace {
 
 bool OnBoard(int x, int y) { return x >= 1 && x <= kBoardSize && y >= 1 && y <= kBoardSize; }
-
-// Fixed point with three decimals after rounding to five significant
-// digits; values with more than five integer digits go to exponent form.
-std::string FormatFixed5x3(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4E", v);
-  const double rounded = std::strtod(buf, nullptr);
-  if (std::fabs(rounded) < 1e5) {
-    std::snprintf(buf, sizeof buf, "%.3f", rounded);
-    return buf;
-  }
-  // "d.ddddE+dd" -> "d.ddddE+ddd": at least three exponent digits.
-  std::string s = buf;
-  const std::size_t e = s.find('E');
-  if (e != std::string::npos && s.size() - (e + 2) < 3) s.insert(e + 2, 3 - (s.size() - (e + 2)), '0');
-  return s;
-}
 
 }  // namespace
 
@@ -191,10 +175,10 @@ std::string_view TNearDistanceEvaluator::GetName() const { return "T\xE1v.k\xF6z
 
 void TNearDistanceEvaluator::Describe(platform::TextLines& form) const {
   TAbility::Describe(form);
-  form.lines.push_back("Ertek1:" + FormatFixed5x3(Ertek1));
-  form.lines.push_back("Ertek1S:" + FormatFixed5x3(Ertek1S));
-  form.lines.push_back("Ertek2:" + FormatFixed5x3(Ertek2));
-  form.lines.push_back("Ertek2S:" + FormatFixed5x3(Ertek2S));
+  form.lines.push_back("Ertek1:" + FormatFixed(Ertek1, 5, 3));
+  form.lines.push_back("Ertek1S:" + FormatFixed(Ertek1S, 5, 3));
+  form.lines.push_back("Ertek2:" + FormatFixed(Ertek2, 5, 3));
+  form.lines.push_back("Ertek2S:" + FormatFixed(Ertek2S, 5, 3));
   if (CallTavOs) form.lines.push_back("Megh\xEDvja a TavOs-t is.");
 }
 

@@ -25,6 +25,40 @@ int TopCell() {
   return CellIndex(top.x, top.y);
 }
 
+// Entries 1..count of a widened leaf, one static valuation per move, the
+// highest value (strictly above best) kept in best and best_index as it goes.
+// static_value sets an entry's value when the alternative evaluator is off
+// (a private valuation of the searcher, hence a callback).
+template <class StaticValue>
+void FillWidenedEntries(TDeepSearch& s, TMelyNode& node, const tavolsag::CellList& moves, int count, float& best,
+                        int32_t& best_index, StaticValue static_value) {
+  if (!s.AltEvaluatorOn) s.PositionEvaluator->Prepare(s.RootEmptyCells, s.RootEmptyCount);
+  for (int i = 1; i <= count; ++i) {
+    ++s.PositionCount;
+    TNodeEntry& e = node.E(i);
+    e.Cell = static_cast<int16_t>(moves[i]);
+    e.Bonus = s.LocalityOn ? s.LocalityBonus(node, i) : 0.0f;
+    e.ZUtLevel = 0;
+    e.ZUtVisits = 0;
+    e.Share = 0.0f;
+    if (s.AltEvaluatorOn) {
+      e.Value = s.PositionEvaluator->EvaluateMoveInfluence(moves[i]);
+    } else {
+      static_value(e, moves[i]);
+    }
+    if (s.LeafVcfOn) {
+      util::MakeMove(moves[i]);
+      if (node.Ply <= s.LeafVcfMaxPly && s.LeafVcfCheck(node, s.LeafVcfDepth)) e.Value = -195.0f;
+      util::UnmakeMove(moves[i]);
+    }
+    e.Child = nullptr;
+    if (e.Value > best) {
+      best = e.Value;
+      best_index = i;
+    }
+  }
+}
+
 }  // namespace
 
 void TDeepSearch::TakeBackTo(int depth) {
@@ -167,36 +201,14 @@ void TDeepSearch::WidenLeaf(TMelyNode& node) {
   }
   ReplaceEntries(node, count);
   float best = -99999.0f;
-  int best_index = 1;
-  if (!AltEvaluatorOn) PositionEvaluator->Prepare(RootEmptyCells, RootEmptyCount);
-  for (int i = 1; i <= count; ++i) {
-    ++PositionCount;
-    TNodeEntry& e = node.E(i);
-    e.Cell = static_cast<int16_t>(moves[i]);
-    e.Bonus = LocalityOn ? LocalityBonus(node, i) : 0.0f;
-    e.ZUtLevel = 0;
-    e.ZUtVisits = 0;
-    e.Share = 0.0f;
-    if (AltEvaluatorOn) {
-      e.Value = PositionEvaluator->EvaluateMoveInfluence(moves[i]);
-    } else {
-      e.Value = StaticMoveValue(moves[i]);
-      if (PatternBonusOn) {
-        PatternEvaluator->ClassifyCell(moves[i]);
-        e.Bonus = static_cast<float>(PatternEvaluator->MoveValue(moves[i])) * PatternEvaluator->Multiplier;
-      }
+  int32_t best_index = 1;
+  FillWidenedEntries(*this, node, moves, count, best, best_index, [this](TNodeEntry& e, int cell) {
+    e.Value = StaticMoveValue(cell);
+    if (PatternBonusOn) {
+      PatternEvaluator->ClassifyCell(cell);
+      e.Bonus = static_cast<float>(PatternEvaluator->MoveValue(cell)) * PatternEvaluator->Multiplier;
     }
-    if (LeafVcfOn) {
-      util::MakeMove(moves[i]);
-      if (node.Ply <= LeafVcfMaxPly && LeafVcfCheck(node, LeafVcfDepth)) e.Value = -195.0f;
-      util::UnmakeMove(moves[i]);
-    }
-    e.Child = nullptr;
-    if (e.Value > best) {
-      best = e.Value;
-      best_index = i;
-    }
-  }
+  });
   node.SingleMoveLeaf = 0;
   // The best move counts as a challenger of the old value.
   node.BestEntry = 0;
@@ -216,27 +228,8 @@ void TDeepSearch::WidenLostLeaf(TMelyNode& node) {
   }
   ReplaceEntries(node, count);
   node.Value = -99999.0f;
-  if (!AltEvaluatorOn) PositionEvaluator->Prepare(RootEmptyCells, RootEmptyCount);
-  for (int i = 1; i <= count; ++i) {
-    ++PositionCount;
-    TNodeEntry& e = node.E(i);
-    e.Cell = static_cast<int16_t>(moves[i]);
-    e.Bonus = LocalityOn ? LocalityBonus(node, i) : 0.0f;
-    e.ZUtLevel = 0;
-    e.ZUtVisits = 0;
-    e.Share = 0.0f;
-    e.Value = AltEvaluatorOn ? PositionEvaluator->EvaluateMoveInfluence(moves[i]) : StaticMoveValue(moves[i]);
-    if (LeafVcfOn) {
-      util::MakeMove(moves[i]);
-      if (node.Ply <= LeafVcfMaxPly && LeafVcfCheck(node, LeafVcfDepth)) e.Value = -195.0f;
-      util::UnmakeMove(moves[i]);
-    }
-    e.Child = nullptr;
-    if (e.Value > node.Value) {
-      node.Value = e.Value;
-      node.BestEntry = i;
-    }
-  }
+  FillWidenedEntries(*this, node, moves, count, node.Value, node.BestEntry,
+                     [this](TNodeEntry& e, int cell) { e.Value = StaticMoveValue(cell); });
   node.SingleMoveLeaf = 0;
 }
 

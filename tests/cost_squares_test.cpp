@@ -70,11 +70,7 @@ TEST_F(CostSquaresTest, BlockedCellsFollowTheReadingOrder) {
     int ended = 0;
     for (int idx = 0; idx < 65536; ++idx) {
       std::array<int, 11> cells{};
-      for (int i = 0; i < 8; ++i) {
-        const int k = oracle::kThreatOffset[i];
-        cells[k + 5] = idx >> (2 * i) & 3;
-        line.Put(k, cells[k + 5], colour);
-      }
+      oracle::PutThreatCells(line, idx, colour, cells, 5);
       for (int ends = 0; ends < 4; ++ends) {
         cells[0] = ends & 1 ? X : B;
         cells[10] = ends & 2 ? X : B;

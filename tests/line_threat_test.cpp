@@ -137,11 +137,7 @@ TEST_F(LineThreatTest, BlockedCellsFollowTheReadingOrder) {
     int ended = 0;
     for (int idx = 0; idx < 65536; ++idx) {
       std::array<int, 11> cells{};
-      for (int i = 0; i < 8; ++i) {
-        const int k = oracle::kThreatOffset[i];
-        cells[k + 4] = idx >> (2 * i) & 3;
-        line.Put(k, cells[k + 4], colour);
-      }
+      oracle::PutThreatCells(line, idx, colour, cells, 4);
       for (auto [p5, p6] : beyond) {
         cells[9] = p5;
         cells[10] = p6;

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "brain/declarations.h"
 #include "brain/types.h"
+#include "players/line_shape.h"
+#include "players/pattern_tables.h"
 #include "players/player.h"
+#include "players/position_eval.h"
+#include "players/tavolsag.h"
 
 namespace tessel::testing {
 
@@ -49,5 +54,73 @@ class TestPlayer : public TPlayer {
  public:
   void Evaluate() override {}
 };
+
+// A position evaluator as the deep search sets it up.
+struct SearchPositionEvaluator {
+  TestPlayer player;
+  TPositionEvaluator eval{player};
+  explicit SearchPositionEvaluator(bool shipped_tables = true) {
+    eval.Multiplier = 0.0055f;
+    eval.MaxReplies = 4;
+    if (shipped_tables) eval.LoadTables();
+  }
+  void PrepareAllEmpty() {
+    tavolsag::CellList list;
+    int32_t n = 0;
+    for (int m = 1; m <= kCellCount; ++m)
+      if (decl::Cells[m] == kEmpty) list[++n] = m;
+    eval.Prepare(list, n);
+  }
+};
+
+// Deterministic middle-game positions of both colours around the centre with
+// a few blocked cells (one stone in blocked_one_in); every third seed reaches
+// the edge. start and stride pick a test's own series.
+inline void ScatteredPosition(int seed, int stones, uint32_t start, uint32_t stride, int blocked_one_in) {
+  decl::InitDeclarations();
+  uint32_t x = start + stride * static_cast<uint32_t>(seed);
+  auto next = [&x](int n) {
+    x = x * 134775813u + 1u;
+    return static_cast<int>((static_cast<uint64_t>(x) * static_cast<uint64_t>(n)) >> 32);
+  };
+  const int lo = seed % 3 == 0 ? 1 : 6;
+  const int span = seed % 3 == 0 ? 8 : 9;
+  for (int placed = 0; placed < stones;) {
+    const int m = CellIndex(lo + next(span), lo + next(span));
+    if (decl::Cells[m] != kEmpty) continue;
+    decl::Cells[m] = next(blocked_one_in) == 0 ? kBlocked : 1 + placed % 2;
+    ++placed;
+  }
+}
+
+// The cached cell value by its formula, from the board as it stands.
+inline int32_t QuadCellValue(const patterns::PositionTables& t, int cell, int colour) {
+  int cls[5], sub[5];
+  for (int d = 1; d <= 4; ++d) {
+    const lineshape::Shape s = lineshape::PeekShape(colour, decl::LineRecords[cell][d]);
+    cls[d] = s.cls;
+    sub[d] = s.sub;
+  }
+  int32_t v = t.QuadValues[patterns::QuadIndex(cls[1], cls[2], cls[3], cls[4])];
+  for (int d = 1; d <= 4; ++d) v += t.SubCodeValues[sub[d]];
+  return v;
+}
+
+// The isolated-stone term's balance for mover: -1 per own stone with no
+// neighbour, +1 per such opponent stone (the outer ring is not counted).
+inline int IsolatedBalance(int mover) {
+  int balance = 0;
+  for (int x = 2; x <= 19; ++x)
+    for (int y = 2; y <= 19; ++y) {
+      const int v = decl::Board(x, y);
+      if (v == kEmpty) continue;
+      bool alone = true;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          if ((dx || dy) && decl::Board(x + dx, y + dy) != kEmpty) alone = false;
+      if (alone) balance += v == mover ? -1 : 1;
+    }
+  return balance;
+}
 
 }  // namespace tessel::testing

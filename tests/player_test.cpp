@@ -25,9 +25,28 @@ class StubPlayer : public TPlayer {
   int evaluations = 0;
 };
 
+// A list the personality built itself: (1,1), (2,2), (3,3) valued 1, 5, 3,
+// so the highest value is the second.
+void ListThreeCandidates(StubPlayer& p) {
+  p.CandidateCount = 3;
+  p.Candidates[1] = {1, 1};
+  p.Candidates[2] = {2, 2};
+  p.Candidates[3] = {3, 3};
+  p.CandidateValues[1] = 1.0f;
+  p.CandidateValues[2] = 5.0f;
+  p.CandidateValues[3] = 3.0f;
+}
+
 class ThinkTest : public ::testing::Test {
  protected:
   void SetUp() override { decl::InitDeclarations(); }
+
+  // A stone of each colour: past the fixed answers of the first two moves,
+  // so the valuation decides.
+  static void PastTheOpening() {
+    util::PutStone(10, 10, 1);
+    util::PutStone(10, 11, 2);
+  }
 
   std::vector<XY> CandidateCells() const {
     std::vector<XY> cells;
@@ -86,8 +105,7 @@ TEST_F(ThinkTest, IgnoringTheMoveHistoryEvaluatesTheFirstStone) {
 }
 
 TEST_F(ThinkTest, TiesPickTheFirstCellInXMajorOrder) {
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
+  PastTheOpening();
   player.evaluate = [](StubPlayer& p) {
     p.ValueTable(3, 4) = 5.0f;
     p.ValueTable(2, 9) = 5.0f;
@@ -100,8 +118,7 @@ TEST_F(ThinkTest, TiesPickTheFirstCellInXMajorOrder) {
 }
 
 TEST_F(ThinkTest, TheValueTableStartsFromTheInitialTableEveryThink) {
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
+  PastTheOpening();
   player.ValueTable(1, 1) = 99.0f;  // left over from an earlier think
   player.evaluate = [](StubPlayer& p) { p.ValueTable(4, 4) += 1.0f; };
   player.Think();
@@ -110,8 +127,7 @@ TEST_F(ThinkTest, TheValueTableStartsFromTheInitialTableEveryThink) {
 }
 
 TEST_F(ThinkTest, OccupiedCellsNeitherSetTheMaximumNorBecomeCandidates) {
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
+  PastTheOpening();
   decl::Board(1, 1) = kBlocked;
   player.evaluate = [](StubPlayer& p) {
     p.ValueTable(10, 10) = 50.0f;
@@ -137,8 +153,7 @@ TEST_F(ThinkTest, CandidateWindowBoundary) {
       {0.35f, -1e-9f, false, "inside a double 0.35 window only"},
       {1.0f, 0.65f, false, "inside a threshold rounded to float32 only"},
   };
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
+  PastTheOpening();
   for (const Case& c : cases) {
     StubPlayer p;
     p.evaluate = [&c](StubPlayer& s) {
@@ -153,8 +168,7 @@ TEST_F(ThinkTest, CandidateWindowBoundary) {
 }
 
 TEST_F(ThinkTest, APrefilledListIsKeptAndAPresetIndexIsPlayed) {
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
+  PastTheOpening();
   player.evaluate = [](StubPlayer& p) {
     p.ValueTable(1, 1) = 500.0f;  // ignored: the list is already there
     p.CandidateCount = 1;
@@ -166,13 +180,7 @@ TEST_F(ThinkTest, APrefilledListIsKeptAndAPresetIndexIsPlayed) {
   EXPECT_EQ(decl::BestMove, (XY{7, 7}));
 
   player.evaluate = [](StubPlayer& p) {
-    p.CandidateCount = 3;
-    p.Candidates[1] = {1, 1};
-    p.Candidates[2] = {2, 2};
-    p.Candidates[3] = {3, 3};
-    p.CandidateValues[1] = 1.0f;
-    p.CandidateValues[2] = 5.0f;
-    p.CandidateValues[3] = 3.0f;
+    ListThreeCandidates(p);
     p.ChosenIndex = 3;  // the search chose, not by value
   };
   player.Think();
@@ -181,17 +189,10 @@ TEST_F(ThinkTest, APrefilledListIsKeptAndAPresetIndexIsPlayed) {
 }
 
 TEST_F(ThinkTest, AnIndexOutsideTheListIsChosenAgain) {
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
+  PastTheOpening();
   for (int32_t stale : {0, 4, 400, 401, -7, 1 << 30}) {
     player.evaluate = [stale](StubPlayer& p) {
-      p.CandidateCount = 3;
-      p.Candidates[1] = {1, 1};
-      p.Candidates[2] = {2, 2};
-      p.Candidates[3] = {3, 3};
-      p.CandidateValues[1] = 1.0f;
-      p.CandidateValues[2] = 5.0f;
-      p.CandidateValues[3] = 3.0f;
+      ListThreeCandidates(p);
       p.ChosenIndex = stale;
     };
     ASSERT_TRUE(player.Think()) << stale;
@@ -201,8 +202,7 @@ TEST_F(ThinkTest, AnIndexOutsideTheListIsChosenAgain) {
 }
 
 TEST_F(ThinkTest, AStaleIndexBeyondABuiltListIsChosenAgain) {
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
+  PastTheOpening();
   player.evaluate = [](StubPlayer& p) {
     p.ValueTable(6, 6) = 3.0f;
     p.ChosenIndex = 7;  // set for a list that BuildCandidates then replaced
@@ -230,8 +230,7 @@ TEST_F(ThinkTest, AFullBoardHasNoMove) {
 }
 
 TEST_F(ThinkTest, WithoutTheWindowOnlyTheFirstBestCellIsACandidate) {
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
+  PastTheOpening();
   player.AllInWindow = false;
   player.evaluate = [](StubPlayer& p) {
     p.ValueTable(3, 4) = 5.0f;
@@ -244,8 +243,7 @@ TEST_F(ThinkTest, WithoutTheWindowOnlyTheFirstBestCellIsACandidate) {
 }
 
 TEST_F(ThinkTest, AnOffBoardCandidateIsReportedAndStillPlayed) {
-  util::PutStone(10, 10, 1);
-  util::PutStone(10, 11, 2);
+  PastTheOpening();
   player.evaluate = [](StubPlayer& p) {
     p.CandidateCount = 1;
     p.Candidates[1] = {21, 5};

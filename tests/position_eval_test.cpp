@@ -21,43 +21,13 @@ namespace tessel {
 namespace {
 
 using testing::Cell;
+using testing::IsolatedBalance;
 using testing::Position;
+using testing::QuadCellValue;
 using testing::SetPosition;
-using testing::TestPlayer;
 using testing::Text;
 
-// An evaluator as the deep search sets it up.
-struct Evaluator {
-  TestPlayer player;
-  TPositionEvaluator eval{player};
-  explicit Evaluator(bool shipped_tables = true) {
-    eval.Multiplier = 0.0055f;
-    eval.MaxReplies = 4;
-    if (shipped_tables) eval.LoadTables();
-  }
-  void PrepareAllEmpty() {
-    tavolsag::CellList list;
-    int32_t n = 0;
-    for (int m = 1; m <= kCellCount; ++m)
-      if (decl::Cells[m] == kEmpty) list[++n] = m;
-    eval.Prepare(list, n);
-  }
-};
-
-int IsolatedBalance(int mover) {
-  int balance = 0;
-  for (int x = 2; x <= 19; ++x)
-    for (int y = 2; y <= 19; ++y) {
-      const int v = decl::Board(x, y);
-      if (v == kEmpty) continue;
-      bool alone = true;
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-          if ((dx || dy) && decl::Board(x + dx, y + dy) != kEmpty) alone = false;
-      if (alone) balance += v == mover ? -1 : 1;
-    }
-  return balance;
-}
+using Evaluator = testing::SearchPositionEvaluator;
 
 // The move's value computed the slow way: every position after the move and
 // after each reply is prepared afresh. The opponent's sum is taken after the
@@ -117,34 +87,7 @@ OracleResult OracleValue(const TPositionEvaluator& prepared, int move) {
 
 // Deterministic middle-game positions: stones of both colours around the
 // centre, a few blocked cells, some near the edge.
-void RandomPosition(int seed, int stones) {
-  decl::InitDeclarations();
-  uint32_t x = 12345u + 977u * static_cast<uint32_t>(seed);
-  auto next = [&x](int n) {
-    x = x * 134775813u + 1u;
-    return static_cast<int>((static_cast<uint64_t>(x) * static_cast<uint64_t>(n)) >> 32);
-  };
-  const int lo = seed % 3 == 0 ? 1 : 6;  // every third position reaches the edge
-  const int span = seed % 3 == 0 ? 8 : 9;
-  for (int placed = 0; placed < stones;) {
-    const int m = CellIndex(lo + next(span), lo + next(span));
-    if (decl::Cells[m] != kEmpty) continue;
-    decl::Cells[m] = next(25) == 0 ? kBlocked : 1 + placed % 2;
-    ++placed;
-  }
-}
-
-int32_t CellValueByFormula(const patterns::PositionTables& t, int cell, int colour) {
-  int cls[5], sub[5];
-  for (int d = 1; d <= 4; ++d) {
-    const lineshape::Shape s = lineshape::PeekShape(colour, decl::LineRecords[cell][d]);
-    cls[d] = s.cls;
-    sub[d] = s.sub;
-  }
-  int32_t v = t.QuadValues[patterns::QuadIndex(cls[1], cls[2], cls[3], cls[4])];
-  for (int d = 1; d <= 4; ++d) v += t.SubCodeValues[sub[d]];
-  return v;
-}
+void RandomPosition(int seed, int stones) { testing::ScatteredPosition(seed, stones, 12345u, 977u, 25); }
 
 TEST(PositionEvaluator, IncrementalMoveValueMatchesFreshRecomputation) {
   int fours_seen = 0;
@@ -160,8 +103,8 @@ TEST(PositionEvaluator, IncrementalMoveValueMatchesFreshRecomputation) {
       int64_t own_sum = 0, other_sum = 0;
       for (int m = 1; m <= kCellCount; ++m)
         if (decl::Cells[m] == kEmpty) {
-          own_sum += CellValueByFormula(e.eval.Tables, m, side);
-          other_sum += CellValueByFormula(e.eval.Tables, m, OpponentOf(side));
+          own_sum += QuadCellValue(e.eval.Tables, m, side);
+          other_sum += QuadCellValue(e.eval.Tables, m, OpponentOf(side));
         }
       ASSERT_EQ(e.eval.SOsszeg, own_sum);
       ASSERT_EQ(e.eval.EOsszeg, other_sum);

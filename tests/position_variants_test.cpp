@@ -23,61 +23,19 @@ namespace tessel {
 namespace {
 
 using testing::Cell;
+using testing::IsolatedBalance;
 using testing::Position;
+using testing::QuadCellValue;
 using testing::SetPosition;
-using testing::TestPlayer;
 using testing::Text;
 
-struct Evaluator {
-  TestPlayer player;
-  TPositionEvaluator eval{player};
-  explicit Evaluator(bool shipped_tables = true) {
-    eval.Multiplier = 0.0055f;
-    eval.MaxReplies = 4;
-    if (shipped_tables) eval.LoadTables();
-  }
-  void PrepareAllEmpty() {
-    tavolsag::CellList list;
-    int32_t n = 0;
-    for (int m = 1; m <= kCellCount; ++m)
-      if (decl::Cells[m] == kEmpty) list[++n] = m;
-    eval.Prepare(list, n);
-  }
-};
+using Evaluator = testing::SearchPositionEvaluator;
 
 // Middle-game positions of both colours with a few blocked cells; every
 // third one reaches the edge.
-void RandomPosition(int seed, int stones) {
-  decl::InitDeclarations();
-  uint32_t x = 4242u + 1009u * static_cast<uint32_t>(seed);
-  auto next = [&x](int n) {
-    x = x * 134775813u + 1u;
-    return static_cast<int>((static_cast<uint64_t>(x) * static_cast<uint64_t>(n)) >> 32);
-  };
-  const int lo = seed % 3 == 0 ? 1 : 6;
-  const int span = seed % 3 == 0 ? 8 : 9;
-  for (int placed = 0; placed < stones;) {
-    const int m = CellIndex(lo + next(span), lo + next(span));
-    if (decl::Cells[m] != kEmpty) continue;
-    decl::Cells[m] = next(30) == 0 ? kBlocked : 1 + placed % 2;
-    ++placed;
-  }
-}
+void RandomPosition(int seed, int stones) { testing::ScatteredPosition(seed, stones, 4242u, 1009u, 30); }
 
 lineshape::Shape Peek(int colour, int cell, int d) { return lineshape::PeekShape(colour, decl::LineRecords[cell][d]); }
-
-// The cached cell value by its formula, from the board as it stands.
-int32_t QuadValue(const patterns::PositionTables& t, int cell, int colour) {
-  int cls[5], sub[5];
-  for (int d = 1; d <= 4; ++d) {
-    const lineshape::Shape s = Peek(colour, cell, d);
-    cls[d] = s.cls;
-    sub[d] = s.sub;
-  }
-  int32_t v = t.QuadValues[patterns::QuadIndex(cls[1], cls[2], cls[3], cls[4])];
-  for (int d = 1; d <= 4; ++d) v += t.SubCodeValues[sub[d]];
-  return v;
-}
 
 // The uncached value by its formula: pairs only where the lower direction has a class.
 int32_t PairValue(const patterns::PositionTables& t, int cell, int colour) {
@@ -97,7 +55,7 @@ int32_t PairValue(const patterns::PositionTables& t, int cell, int colour) {
 int64_t QuadSum(const patterns::PositionTables& t, int colour) {
   int64_t sum = 0;
   for (int m = 1; m <= kCellCount; ++m)
-    if (decl::Cells[m] == kEmpty) sum += QuadValue(t, m, colour);
+    if (decl::Cells[m] == kEmpty) sum += QuadCellValue(t, m, colour);
   return sum;
 }
 
@@ -361,7 +319,7 @@ ReplyOracle MoveValueByFormula(const TPositionEvaluator& prepared, int move, boo
   const int64_t o_after_move = QuadSum(t, o);
   std::vector<std::pair<int32_t, int>> ranked;
   for (int m = 1; m <= kCellCount; ++m)
-    if (decl::Cells[m] == kEmpty) ranked.emplace_back(-QuadValue(t, m, s), m);
+    if (decl::Cells[m] == kEmpty) ranked.emplace_back(-QuadCellValue(t, m, s), m);
   std::stable_sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first < b.first; });
   ReplyOracle r;
   const std::size_t wanted = four ? 1 : static_cast<std::size_t>(prepared.MaxReplies);
@@ -369,7 +327,7 @@ ReplyOracle MoveValueByFormula(const TPositionEvaluator& prepared, int move, boo
   if (threat_reply && !four) {
     int last = 0;
     for (int m = 1; m <= kCellCount; ++m)
-      if (decl::Cells[m] == kEmpty && QuadValue(t, m, o) >= t.FourThreeValue && QuadValue(t, m, o) < 10000)
+      if (decl::Cells[m] == kEmpty && QuadCellValue(t, m, o) >= t.FourThreeValue && QuadCellValue(t, m, o) < 10000)
         last = m;
     if (last) r.replies.push_back(last);
   }
@@ -398,8 +356,8 @@ ReplyOracle MoveValueByFormula(const TPositionEvaluator& prepared, int move, boo
         int next = 0;
         double top = -999.0;
         for (int m = 1; m <= kCellCount; ++m)
-          if (decl::Cells[m] == kEmpty && QuadValue(t, m, s) >= top) {
-            top = QuadValue(t, m, s);
+          if (decl::Cells[m] == kEmpty && QuadCellValue(t, m, s) >= top) {
+            top = QuadCellValue(t, m, s);
             next = m;
           }
         if (next) {
@@ -413,17 +371,7 @@ ReplyOracle MoveValueByFormula(const TPositionEvaluator& prepared, int move, boo
     const float score = static_cast<float>(static_cast<double>(delta_s) * w - static_cast<double>(delta_o));
     if (score < best) best = score;
   }
-  int balance = 0;
-  for (int x = 2; x <= 19; ++x)
-    for (int y = 2; y <= 19; ++y) {
-      const int v = decl::Board(x, y);
-      if (v == kEmpty) continue;
-      bool alone = true;
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-          if ((dx || dy) && decl::Board(x + dx, y + dy) != kEmpty) alone = false;
-      if (alone) balance += v == s ? -1 : 1;
-    }
+  const int balance = IsolatedBalance(s);
   decl::Cells[move] = kEmpty;
   r.value = failed ? 0.0f
                    : static_cast<float>(static_cast<double>(prepared.Multiplier) * best +

@@ -296,6 +296,16 @@ inline const std::vector<ExtraRead>& ExtraReads() {
 constexpr int kThreatOffset[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
 constexpr int ThreatCellOf(int k) { return k < 0 ? k + 4 : k + 3; }
 
+// Lays the reader's eight cells out from idx, two bits a cell, the first cell
+// lowest (3 is blocked), and notes each content in cells[k + origin].
+inline void PutThreatCells(const BoardLine& line, int idx, int colour, std::array<int, 11>& cells, int origin) {
+  for (int i = 0; i < 8; ++i) {
+    const int k = kThreatOffset[i];
+    cells[k + origin] = idx >> (2 * i) & 3;
+    line.Put(k, cells[k + origin], colour);
+  }
+}
+
 inline uint64_t ThreatKey(const Threat& t) {
   // Everything a caller can see except the naming stone of row 4, which
   // depends on +5/+6 only; the row stands in for it.

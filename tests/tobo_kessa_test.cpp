@@ -81,6 +81,17 @@ Selection SelectionByComponents() {
   return s;
 }
 
+// The player's evaluation gives want on every cell and leaves the board and
+// the side to move as it found them.
+void ExpectEvaluation(TPlayer& player, const CellTable<float>& want, int side) {
+  int32_t board[kCellCount + 1];
+  std::memcpy(board, decl::Cells, sizeof board);
+  player.Evaluate();
+  for (int m = 1; m <= kCellCount; ++m) EXPECT_EQ(player.ValueTable.cell(m), want.cell(m)) << Text(m);
+  EXPECT_EQ(std::memcmp(board + 1, decl::Cells + 1, sizeof(int32_t) * kCellCount), 0);
+  EXPECT_EQ(decl::SideToMove, side);
+}
+
 const Position kQuietPosition = {{"K10", "L11", "J12", "M9"}, {"K11", "L10", "J11", "K12"}};
 
 TEST(Kessa, FactoryPlayerRefinesTheKeptCellsWithTheMoveValue) {
@@ -105,12 +116,7 @@ TEST(Kessa, FactoryPlayerRefinesTheKeptCellsWithTheMoveValue) {
     for (int32_t i = 1; i <= s.kept; ++i) want.cell(s.list[i]) = position.EvaluateMove(s.list[i]);
 
     std::unique_ptr<TPlayer> kessa = CreateKessaPlayer();
-    int32_t board[kCellCount + 1];
-    std::memcpy(board, decl::Cells, sizeof board);
-    kessa->Evaluate();
-    for (int m = 1; m <= kCellCount; ++m) EXPECT_EQ(kessa->ValueTable.cell(m), want.cell(m)) << Text(m);
-    EXPECT_EQ(std::memcmp(board + 1, decl::Cells + 1, sizeof(int32_t) * kCellCount), 0);
-    EXPECT_EQ(decl::SideToMove, side);
+    ExpectEvaluation(*kessa, want, side);
   }
 }
 
@@ -146,12 +152,7 @@ TEST(Kessa, OnePlyRefinementValuesThePositionForTheOpponent) {
       std::unique_ptr<TKessaPlayer> kessa = TKessaPlayer::CreateBase();
       EXPECT_FALSE(kessa->FullBoardRefinement);
       kessa->SeedWithValues = seed;
-      int32_t board[kCellCount + 1];
-      std::memcpy(board, decl::Cells, sizeof board);
-      kessa->Evaluate();
-      for (int m = 1; m <= kCellCount; ++m) EXPECT_EQ(kessa->ValueTable.cell(m), want.cell(m)) << Text(m);
-      EXPECT_EQ(std::memcmp(board + 1, decl::Cells + 1, sizeof(int32_t) * kCellCount), 0);
-      EXPECT_EQ(decl::SideToMove, side);
+      ExpectEvaluation(*kessa, want, side);
     }
 }
 
