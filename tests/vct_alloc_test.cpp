@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/window_hooks.h"
 #include "vct_support.h"
 
 namespace {
@@ -49,6 +50,30 @@ TEST_F(VctAllocTest, SearchesAllocateNothing) {
       EXPECT_EQ(allocations.load(), before);
       EXPECT_GT(total + (searcher->RootForcedCell != 0), 0);
     }
+}
+
+// The proof search, the quiet-move rating and the defender zones too, in
+// both modes of Evaluate: every list lives in the searcher.
+TEST_F(VctAllocTest, ProofSearchAllocatesNothing) {
+  const Position positions[] = {
+      {"J10 K10 L10 M12 M13 N11 O11", "I10 M14 B2 B19 S2"},
+      {"K10 L10 M11 M12", "B2 B19 S2 S19"},
+      {"L9 L13 L11 I12", "J13 G13 M9"},
+      {"G12 H11 I9 H7 G9", "J11 J9 G13"},
+  };
+  platform::ProcessPendingMessages();  // the hook's storage is made on first use
+  for (const Position& base : positions)
+    for (const Position& p : {base, Swapped(base)})
+      for (int level : {0, 3}) {
+        Load(p);
+        searcher->VctLevel = level;
+        searcher->QuietMoveBudget = 1;
+        searcher->Max.melyseg = 4;
+        const long before = allocations.load();
+        searcher->Evaluate();
+        EXPECT_EQ(allocations.load(), before);
+        EXPECT_GT(searcher->TotalNodes + player->CandidateCount, 0);
+      }
 }
 
 }  // namespace

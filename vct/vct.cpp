@@ -142,6 +142,9 @@ TVctSearcher::TVctSearcher(EngineObject& owner) : TAbility(owner) {
         }
   }
   std::memset(static_cast<void*>(Book), 0, sizeof Book);
+  // Every list a proof-search node walks, for the deepest path allowed; the
+  // search itself then allocates nothing.
+  Frames.reset(new TVctFrame[kVctFrameCount]);
   hash::UseHash = 1;
   AttackerColour = decl::SideToMove;
   hash::ResetHashTables();

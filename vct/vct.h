@@ -1,14 +1,19 @@
 // The threat-space searcher: per-colour threat bookkeeping that follows every
-// stone a threat search places, the continuous-four (VCF) search, the
-// transposition probe and store, and the board analysis that settles decided
-// positions before a search.
+// stone a threat search places, the continuous-four (VCF) search, the proof
+// search for wins by continuous threats (VCT) with its quiet attacking moves
+// and defender zones, the transposition probe and store, the board analysis
+// that settles decided positions before a search, and Evaluate with its level
+// schedule, which hands a proven win to the owning player.
 //
 // Colour twins are member templates over the colour (1 black, 2 white); the
 // named ...Black / ...White forms exist only where a caller wants a name.
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <utility>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -146,6 +151,74 @@ constexpr int32_t kProbeNoSlot = 5;
 
 constexpr int kMaxDepth = 400;  // move stacks and per-depth counts hold 400
 
+// The values a proof-search node hands on to its children, in the order the
+// search takes them.
+struct TVctParams {
+  int32_t Ply;         // move pair of the node, 1 at the root
+  int32_t DepthLimit;  // the last ply: an attacker node there places nothing
+  int32_t PlyOffset;   // added to Ply when the table picks its region
+  int32_t HarmasSzam;  // three moves the attacker may still make
+  int32_t NodeSide;    // the attacker's colour makes an attacker node
+  int32_t LinkSzam;    // fours and threes the attacker may still play off its lines
+  int32_t QuietMoveBudget;
+  int32_t LastAttackerMove;   // 0 at the root
+  int32_t EllenFourLinkSzam;  // counter-four chains the defender may still start
+  bool CounterFourChain;      // the defender's last reply was a chained counter-four
+  bool VcfThreat;             // a quiet move left a continuous-four win not yet answered
+};
+
+// The lists one proof-search node walks, kept apart from its children's.
+// A node uses `list` for one long list at a time (the attacker's fours, then
+// its threes; the defender's counter-fours, then its zone).
+struct TVctFrame {
+  int16_t lineFours[4 * 8 + 1];
+  int16_t lineThrees[4 * 8 + 1];
+  int16_t quiet[16 + 1];
+  int16_t list[kThreeThreatCapacity + 1];
+};
+// An attacker node of ply p uses frame 2p - 2, its defender node 2p - 1.
+constexpr int kVctFrameCount = 2 * kMaxDepth;
+
+// The level schedule: per level 1..12 the node limit and how many rows it
+// tries; per row 1..52 the depth limit and the budgets of its proof search.
+struct TVctScheduleRow {
+  int8_t depth;
+  int8_t quiet;
+  int8_t link;
+  int8_t three;
+};
+constexpr int kVctLevels = 12;
+constexpr int kVctScheduleRows = 52;
+extern const std::array<int32_t, kVctLevels + 1> VctLevelNodeLimit;
+extern const std::array<int32_t, kVctLevels + 1> VctLevelRows;
+extern const std::array<TVctScheduleRow, kVctScheduleRows + 1> VctSchedule;
+
+// The order in which the defender tries the defence cells d1, d2, d3 of the
+// attacker's three, given which of them also make a three of its own (w1..w3):
+// those first. A cell 0 stays where it falls and is skipped by the caller.
+constexpr std::array<int, 3> ThreeDefenceOrder(int d1, int d2, int d3, bool w1, bool w2, bool w3) {
+  if (!w2) {
+    if (w1) {
+      std::swap(d1, d2);
+      std::swap(w1, w2);
+    }
+    if (w3) {
+      if (w2) std::swap(d3, d1);
+      else std::swap(d3, d2);
+    }
+  } else if (!w1 && w3) {
+    std::swap(d3, d1);
+  }
+  return {d2, d1, d3};
+}
+
+// Rating of a quiet attacking move of threat potential p > 2000 on a cell of
+// the attacker's cell value v: half-to-even rounding in double precision.
+inline int32_t QuietMoveRating(int32_t p, int32_t v) {
+  return static_cast<int32_t>(std::nearbyint(std::log2(static_cast<double>(p - 2000)) * 1000.0)) +
+         2000 + 50 * v;
+}
+
 // ---------------------------------------------------------------------------
 class TVctSearcher : public TAbility {
  public:
@@ -153,8 +226,11 @@ class TVctSearcher : public TAbility {
   explicit TVctSearcher(EngineObject& owner);
   ~TVctSearcher() override;
 
-  // Evaluate stays the base's until the proof search and its level schedule
-  // exist; the board analysis, the VCF deepening and PublishWin are its parts.
+  // Proves a win by continuous threats for the side to move, by plain
+  // deepening (VctLevel 0) or the level schedule (1..12), and publishes it
+  // into the owner as its only candidate, value 150.0. Reads the parameters
+  // below; leaves TotalNodes, CurrentDepth, DepthNodes and CutFlag.
+  void Evaluate() override;
   std::string_view GetName() const override { return "VCT"; }
   void Describe(platform::TextLines& form) const override;
 
@@ -259,6 +335,51 @@ class TVctSearcher : public TAbility {
   bool VcfDeepening(int side, int32_t& total);
   // Writes WinCell into the owner as its only candidate, value 150.0.
   void PublishWin();
+  // The level schedule for `side`: board analysis, continuous-four deepening,
+  // then the first rows of the schedule. nodeLimit 0 takes the level's own.
+  // Sets WinCell on a win; restores the node limit and the three budgets.
+  bool LevelSearch(int side, int level, int32_t nodeLimit);
+
+  // --- Proof search ---
+  // 0 undecided, A proven win (WinningMove holds the first move when the win
+  // is at ply 1), 3 refuted. The caller resets the iteration first.
+  template <int A>
+  int32_t VctSearch(int ply, int depthLimit, int plyOffset, int harmasSzam, int nodeSide,
+                    int linkSzam, int quietMoveBudget, int lastAttackerMove,
+                    int ellenFourLinkSzam, bool counterFourChain, bool vcfThreat) {
+    return VctNode<A>(TVctParams{ply, depthLimit, plyOffset, harmasSzam, nodeSide, linkSzam,
+                                 quietMoveBudget, lastAttackerMove, ellenFourLinkSzam,
+                                 counterFourChain, vcfThreat});
+  }
+  int32_t VctSearchBlack(const TVctParams& p) { return VctNode<kBlack>(p); }
+  int32_t VctSearchWhite(const TVctParams& p) { return VctNode<kWhite>(p); }
+  // The root call of an iteration with the searcher's own budgets.
+  int32_t RootVctSearch(int side, int depthLimit);
+  void RecordRootWin(int ply) {
+    if (ply == 1) WinningMove = AttackerMoves[1];
+  }
+
+  // --- Quiet attacking moves and defender zones ---
+  // Opens a generation of imagined stones: A's four cells and the cells that
+  // their other lines flag.
+  template <int A>
+  void MarkFourZones();
+  // Fills A's ThreatPotentialCells with the quiet cells worth trying, best first.
+  template <int A>
+  void ThreatPotentialCandidates();
+  // The same with any potential(cell) -> int32_t in place of the threat
+  // potential (after the zone marking, which it leaves to the caller).
+  template <int A, class Potential>
+  void RateQuietMoves(Potential&& potential);
+  // Builds the zone of A's opponent from VcfLine, best first.
+  template <int A>
+  void MarkVcfZone();
+  void MarkFourZonesBlack() { MarkFourZones<kBlack>(); }
+  void MarkFourZonesWhite() { MarkFourZones<kWhite>(); }
+  void ThreatPotentialCandidatesBlack() { ThreatPotentialCandidates<kBlack>(); }
+  void ThreatPotentialCandidatesWhite() { ThreatPotentialCandidates<kWhite>(); }
+  void MarkVcfZoneBlack() { MarkVcfZone<kBlack>(); }
+  void MarkVcfZoneWhite() { MarkVcfZone<kWhite>(); }
 
   // --- Continuous-four search ---
   // Returns A when A wins by continuous fours (VcfLine holds the line), else 0.
@@ -300,6 +421,25 @@ class TVctSearcher : public TAbility {
   template <int A>
   int32_t VcfWalk(const int16_t* list, int n, int ply, int depthLimit, int plyOffset,
                   int childLink, const int16_t* skip, int skipCount);
+
+  template <int A>
+  int32_t VctNode(const TVctParams& node);
+  template <int A>
+  int32_t AttackerNode(const TVctParams& node, TVctFrame& frame);
+  template <int A>
+  int32_t DefenderNode(const TVctParams& node, TVctFrame& frame);
+  // One move of either side, placed, searched (or answered by the table) and
+  // taken back. `forced` is the other side's forced cell after the move.
+  template <int A>
+  int32_t VctTry(const TVctParams& node, int c, int forced, const TVctParams& child,
+                 bool confirm);
+  template <int A>
+  bool ContinuousFourStands(int ply);
+
+  // Per-level lists of the proof search; allocated with the searcher.
+  std::unique_ptr<TVctFrame[]> Frames;
+  // Keys of the ordering under way (never held across a child search).
+  int32_t OrderKeys[kThreeThreatCapacity + 1] = {};
 };
 
 // ---------------------------------------------------------------------------
@@ -351,7 +491,33 @@ std::string SpacesString(int n);
 std::string RightAlignedNumber(int64_t value, int width);
 std::string CellName(int cell);
 
+// What the threat potential of a quiet move reads of the searcher: colour X's
+// direction codes and the cell value table.
+template <int X>
+struct TThreatView {
+  const TVctSearcher& s;
+  int32_t DirectionCode(int d, int m) const { return s.DirectionCode(X, d, m); }
+  int32_t CellValueBySum(int32_t sum) const { return CellValueTable[sum]; }
+};
+
 // Name of the dump file, inside decl::DumpFolder.
 inline constexpr const char* kVctErrorFile = "vct_error.txt";
+
+template <int A, class Potential>
+void TVctSearcher::RateQuietMoves(Potential&& potential) {
+  int16_t* const cells = ThreatPotentialCells[A];
+  int32_t* const values = ThreatPotentialValues[A];
+  int n = 0;
+  for (int m = 1; m <= kCellCount; ++m) {
+    if (decl::Cells[m] != kEmpty || CombinedCode(A, m) != kCodeNothing) continue;
+    const int32_t p = potential(m);
+    if (p <= 2000) continue;
+    ++n;
+    cells[n] = static_cast<int16_t>(m);
+    values[n] = QuietMoveRating(p, CellValue(A, m));
+  }
+  ThreatPotentialCount[A] = n;
+  OrderByKeys(cells, values, n);
+}
 
 }  // namespace tessel::vct
