@@ -3,6 +3,8 @@
 // searcher can be replaced by a scripted one, and captured message boxes.
 #pragma once
 
+#include "support/cell_names.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,20 +46,8 @@ inline void ResetEngine() {
   decl::DataFolder = SourceDataFolder();
 }
 
-// "J10" -> cell number.
-inline int Cell(const std::string& name) {
-  const int x = name.at(0) - 'A' + 1;
-  const int y = std::stoi(name.substr(1));
-  return CellIndex(x, y);
-}
-
-inline std::vector<int> Cells(const std::string& names) {
-  std::vector<int> out;
-  std::istringstream in(names);
-  std::string name;
-  while (in >> name) out.push_back(Cell(name));
-  return out;
-}
+using test::Cell;
+using test::Cells;
 
 inline std::string Name(int cell) { return std::string(1, static_cast<char>('A' + CellX(cell) - 1)) + std::to_string(CellY(cell)); }
 

@@ -3,6 +3,8 @@
 // the colour exchange of a position.
 #pragma once
 
+#include "support/cell_names.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,20 +28,8 @@ struct OwnerPlayer : TPlayer {
   void Evaluate() override {}
 };
 
-// "J10" -> cell number; columns A..T with I included.
-inline int Cell(const std::string& name) {
-  const int x = name.at(0) - 'A' + 1;
-  const int y = std::stoi(name.substr(1));
-  return CellIndex(x, y);
-}
-
-inline std::vector<int> Cells(const std::string& names) {
-  std::vector<int> out;
-  std::istringstream in(names);
-  std::string name;
-  while (in >> name) out.push_back(Cell(name));
-  return out;
-}
+using test::Cell;
+using test::Cells;
 
 struct Position {
   std::string black;
