@@ -14,16 +14,11 @@
 #include <vector>
 
 #include "brain/declarations.h"
-#include "brain/hash.h"
+#include "brain/startup.h"
 #include "brain/util.h"
-#include "lines/virtual_stones.h"
 #include "platform/files.h"
-#include "players/five_four.h"
-#include "players/line_shape.h"
 #include "players/vuna.h"
 #include "search/melyz.h"
-#include "vct/cost_squares.h"
-#include "vct/line_threat.h"
 
 namespace {
 
@@ -69,15 +64,7 @@ const std::vector<BenchPosition>& Positions() {
 int CellOf(const std::string& name) { return CellIndex(name.at(0) - 'A' + 1, std::stoi(name.substr(1))); }
 
 void SetUpEngine(const std::string& folder) {
-  decl::InitDeclarations();
-  hash::InitHash();
-  util::InitUtil();
-  lineshape::InitLineShape();
-  fivefour::InitFiveFour();
-  linethreat::InitLineThreat();
-  costsquares::InitZoneStamps();
-  lines::InitVirtualStoneMaps();
-  search::InitSearch();
+  startup::StartModules();
   decl::DataFolder = folder;
 }
 

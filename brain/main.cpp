@@ -1,69 +1,16 @@
 // pbrain-tessel: a five-in-a-row engine driven by a game manager over
 // standard input and output.
-#include <algorithm>
-#include <iterator>
-
-#include "brain/book.h"
-#include "brain/declarations.h"
-#include "brain/exports.h"
-#include "brain/hash.h"
-#include "brain/pbrain.h"
 #include "brain/pisqpipe.h"
-#include "brain/util.h"
-#include "lines/virtual_stones.h"
-#include "players/five_four.h"
-#include "players/line_shape.h"
-#include "platform/widgets.h"
-#include "search/board_view.h"
-#include "search/fadbgz.h"
-#include "search/melyz.h"
-#include "vct/cost_squares.h"
-#include "vct/line_threat.h"
+#include "brain/startup.h"
 #include "platform/console.h"
 
-namespace {
-
-using namespace tessel;
-
-void Nothing() {}
-
-void EmptyPlayersArray() { std::fill(std::begin(decl::PlayersArray), std::end(decl::PlayersArray), nullptr); }
-
-struct ModuleSteps {
-  void (*start)();
-  void (*stop)();
-};
-
-// The modules start in dependency order and stop in the reverse order. The
-// protocol comes last: its loop is the program.
-constexpr ModuleSteps kModules[] = {
-    {decl::InitDeclarations, decl::DoneDeclarations},  // game state, line records, data folder
-    {hash::InitHash, hash::DoneHash},                   // cell keys, transposition tables
-    {book::InitBook, Nothing},                          // opening book variables
-    {EmptyPlayersArray, Nothing},                       // player declarations
-    {util::InitUtil, Nothing},                          // board utilities: seeds the generators
-    {lineshape::InitLineShape, Nothing},                // evaluators
-    {fivefour::InitFiveFour, Nothing},
-    {lines::InitVirtualStoneMaps, lines::FinalizeVirtualStoneMaps},  // imagined-stone maps
-    {linethreat::InitLineThreat, Nothing},              // threat-space search
-    {costsquares::InitZoneStamps, costsquares::FinalizeZoneStamps},
-    {platform::InitWidgets, platform::DoneWidgets},     // headless window layer of the debug views
-    {search::InitSearch, Nothing},                      // deep search
-    {fadbgz::InitDebugWindow, Nothing},                 // search-tree debug window
-    {boardview::InitBoardView, Nothing},                // debug board view
-    {exports::InitExports, Nothing},  // exported functions
-    {pbrain::InitAboutText, Nothing},
-    {pisqpipe::InitProtocol, pisqpipe::DoneProtocol},
-};
-
-}  // namespace
-
 int main() {
+  using namespace tessel;
   // A manager that goes away must not kill us mid-line: a failed write ends
   // the process in order instead.
   platform::IgnoreSigpipe();
-  for (const ModuleSteps& m : kModules) m.start();
+  startup::StartModules();
   const int code = pisqpipe::RunProtocolLoop(platform::StdinLines());
-  for (auto m = std::rbegin(kModules); m != std::rend(kModules); ++m) m->stop();
+  startup::StopModules();
   platform::ExitProcess(code);
 }

@@ -17,6 +17,7 @@
 
 #include "brain/declarations.h"
 #include "brain/hash.h"
+#include "brain/startup.h"
 #include "brain/util.h"
 #include "lines/virtual_stones.h"
 #include "platform/message_box.h"
@@ -34,15 +35,7 @@ inline std::string SourceDataFolder() { return std::string(TESSEL_SOURCE_DIR) + 
 
 // Every module the searches use, started as the program starts them.
 inline void ResetEngine() {
-  decl::InitDeclarations();
-  hash::InitHash();
-  util::InitUtil();
-  lineshape::InitLineShape();
-  fivefour::InitFiveFour();
-  linethreat::InitLineThreat();
-  costsquares::InitZoneStamps();
-  lines::InitVirtualStoneMaps();
-  search::InitSearch();
+  startup::StartModules();
   decl::DataFolder = SourceDataFolder();
 }
 
