@@ -1,5 +1,6 @@
 #include "platform/canvas.h"
 
+#include "support/scratch_folder.h"
 #include "support/xml_check.h"
 
 #include <gtest/gtest.h>
@@ -232,11 +233,11 @@ TEST(SvgCanvas, SmallDrawingMatchesItsGoldenPictureAndIsWellFormed) {
 TEST(SvgCanvas, WriteFileWritesTheDocumentOrReportsFailure) {
   SvgCanvas canvas(80, 70);
   DrawSample(canvas);
-  const std::string path = ::testing::TempDir() + "canvas_test_sample.svg";
+  const test::ScratchFolder scratch;
+  const std::string path = scratch.path() + "sample.svg";
   ASSERT_TRUE(canvas.WriteFile(path));
   EXPECT_EQ(ReadFile(path), canvas.Document());
-  std::remove(path.c_str());
-  EXPECT_FALSE(canvas.WriteFile(::testing::TempDir() + "no-such-folder/picture.svg"));
+  EXPECT_FALSE(canvas.WriteFile(scratch.path() + "no-such-folder/picture.svg"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "search/board_view.h"
 #include "search/fadbgz.h"
 #include "search_support.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/xml_check.h"
 
 namespace tessel::searchtest {
@@ -908,10 +909,10 @@ TEST_F(BoardViewTest, ThePictureOfASmallPositionMatchesItsGoldenFile) {
             std::string::npos);
   util::UnmakeAll();
 
-  const std::string path = ::testing::TempDir() + "debug_views_board.svg";
+  const test::ScratchFolder scratch;
+  const std::string path = scratch.path() + "board.svg";
   ASSERT_TRUE(boardview::WriteBoardViewSvg(form.Tabla, path));
   EXPECT_EQ(ReadFile(path), doc);
-  std::remove(path.c_str());
 }
 
 }  // namespace

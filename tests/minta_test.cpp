@@ -12,6 +12,7 @@
 
 #include "pattern_eval_fixture.h"
 #include "players/tavolsag.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tessel {
 namespace {
@@ -180,7 +181,8 @@ TEST(PatternMoveEvaluator, NamesAndDescribesItself) {
 
 TEST(PatternMoveEvaluator, DebugListingOfTheClassifiedCells) {
   SetPosition({{"K10"}, {}}, 1);
-  decl::DumpFolder = ::testing::TempDir();
+  const test::ScratchFolder scratch;
+  decl::DumpFolder = scratch.path();
   decl::DebugOutputFlag = true;
   Evaluator e;
   e.EvaluateCandidates();

@@ -18,6 +18,7 @@
 #include "players/line_shape.h"
 #include "players/position_eval.h"
 #include "players/tavolsag.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tessel {
 namespace {
@@ -454,16 +455,13 @@ void CornerGame(const Position& p, int side) {
 }
 
 struct ListingTest : ::testing::Test {
-  void SetUp() override {
-    decl::DumpFolder = ::testing::TempDir();
-    std::remove((decl::DumpFolder + "teszt.txt").c_str());
-    std::remove((decl::DumpFolder + "teszt0.txt").c_str());
-  }
+  void SetUp() override { decl::DumpFolder = scratch.path(); }
   void TearDown() override {
     decl::DebugOutputFlag = false;
     decl::DumpFolder.clear();
   }
   static std::string Golden(const char* name) { return ReadFile(std::string(TESSEL_SOURCE_DIR "/tests/golden/") + name); }
+  test::ScratchFolder scratch;
 };
 
 TEST_F(ListingTest, MoveListingWithAFourReplyFollowedUp) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "search_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tessel::searchtest {
 namespace {
@@ -210,8 +211,9 @@ TEST_F(LeafTest, DeepeningExpandsTwoPliesAndBacksTheValueUp) {
 }
 
 TEST_F(LeafTest, AnErrorInADeepeningIsReportedAndTheBoardRestored) {
-  const char* dump = "hiba.txt";
-  std::remove(dump);
+  const test::ScratchFolder scratch;
+  decl::DumpFolder = scratch.path();
+  const std::string dump = scratch.path() + "hiba.txt";
   search::TDeepSearch& s = Begin(Position{"J10 K11 J12", "K10 L12"});
   ScriptedSearcher& vct = ScriptSearcher(*player);
   s.VerifyVctOn = 1;  // the verification asks the searcher, which fails

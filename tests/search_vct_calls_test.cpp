@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "search_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tessel::searchtest {
 namespace {
@@ -87,8 +88,8 @@ TEST_F(VctCallsTest, AWidenedWinTakesTheWinningMove) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    std::remove("hiba.brd");
-    std::remove("hiba.gam");
+    const test::ScratchFolder scratch;
+    decl::DumpFolder = scratch.path();
     search::TDeepSearch& s = Begin();
     Give(*s.Root, c.moves);
     if (c.entry == 1) {
@@ -119,8 +120,8 @@ TEST_F(VctCallsTest, AWidenedWinTakesTheWinningMove) {
       EXPECT_EQ(Name(s.Root->E(1).Cell), c.cell);
       EXPECT_EQ(s.VctFound, 0);
       EXPECT_EQ(s.VctMoveMissing, 1);
-      EXPECT_TRUE(std::filesystem::exists("hiba.brd"));
-      EXPECT_TRUE(std::filesystem::exists("hiba.gam"));
+      EXPECT_TRUE(std::filesystem::exists(scratch.path() + "hiba.brd"));
+      EXPECT_TRUE(std::filesystem::exists(scratch.path() + "hiba.gam"));
     }
   }
 }

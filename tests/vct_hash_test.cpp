@@ -1,11 +1,9 @@
 // Transposition probe and store on crafted keys, and the failure dump that a
 // check-key collision in the white attacker's table writes.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/scratch_folder.h"
 #include "vct_support.h"
 
 namespace tessel::vcttest {
@@ -34,14 +32,7 @@ class VctHashTest : public VctTest {
  protected:
   void SetUp() override {
     VctTest::SetUp();
-    char pattern[] = "/tmp/vct_hash_testXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    decl::DumpFolder = folder + "/";
-  }
-  void TearDown() override {
-    std::remove((folder + "/vct_error.txt").c_str());
-    rmdir(folder.c_str());
+    decl::DumpFolder = scratch.path();
   }
 
   template <int A>
@@ -57,13 +48,13 @@ class VctHashTest : public VctTest {
   }
 
   std::string DumpText() {
-    std::ifstream in(folder + "/vct_error.txt", std::ios::binary);
+    std::ifstream in(scratch.path() + "vct_error.txt", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  std::string folder;
+  test::ScratchFolder scratch;
 };
 
 TEST_F(VctHashTest, HitMissAndProbeChain) {
@@ -379,7 +370,7 @@ TEST_F(VctHashTest, CheckKeyCollisionDumpsForTheWhiteAttackerOnly) {
 
 // A dump that cannot be written costs a line on stderr, not the search.
 TEST_F(VctHashTest, UnwritableDumpDoesNotStopTheSearch) {
-  decl::DumpFolder = folder + "/missing/";
+  decl::DumpFolder = scratch.path() + "missing/";
   SetPosition(kHome, 4242, 1);
   ProbeAndStore<kWhite>(Node(), kWhite);
   SetPosition(kHome, 4242, 2);
