@@ -12,8 +12,8 @@
 #include "brain/declarations.h"
 #include "brain/random.h"
 #include "brain/util.h"
-#include "platform/message_box.h"
 #include "players/player.h"
+#include "tests/support/captured_boxes.h"
 
 namespace tessel {
 namespace {
@@ -41,10 +41,7 @@ class BookTest : public ::testing::Test {
     book::InitBook();
     rnd::RuntimeRandomSeed = 12345;
     rnd::OwnRandom = rnd::OwnRandomState{{32134, 3342990, 172, 321, 29}, 0, 0};
-    previous_ = platform::SetMessageBoxHook(
-        [this](std::string_view text, platform::MessageKind) { boxes.emplace_back(text); });
   }
-  void TearDown() override { platform::SetMessageBoxHook(previous_); }
 
   void Play(const std::vector<XY>& moves) {
     for (std::size_t i = 0; i < moves.size(); ++i) util::PutStone(moves[i].x, moves[i].y, i % 2 == 0 ? kBlack : kWhite);
@@ -57,10 +54,7 @@ class BookTest : public ::testing::Test {
   void Add(const book::TOpeningRecord& r) { book::OpeningBook[++book::BookCount] = r; }
 
   StubPlayer player;
-  std::vector<std::string> boxes;
-
- private:
-  platform::MessageBoxHook previous_;
+  test::CapturedBoxes boxes;
 };
 
 // Images under symmetry s of board cells, for building played moves.
@@ -323,7 +317,7 @@ TEST_F(BookTest, FitFailsSafelyForMovesOffTheBoard) {
 TEST_F(BookTest, FourMoveFitAnswersTheFifthStone) {
   Play({{11, 11}, {11, 10}, {12, 12}, {10, 13}});
   book::FitBookOpening4(player);
-  ASSERT_EQ(boxes, std::vector<std::string>{"Sorry, I can not fit any opening."});
+  ASSERT_EQ(boxes.texts, std::vector<std::string>{"Sorry, I can not fit any opening."});
   EXPECT_EQ(decl::BestMove, (XY{14, 14}));
   EXPECT_EQ(book::BookScore, 0.0f);
 
@@ -334,9 +328,9 @@ TEST_F(BookTest, FourMoveFitAnswersTheFifthStone) {
   for (XY c : stones) played.push_back(Pre(3, c));
   played[0] = XY{15, 15};  // the first move does not matter
   Play({played[0], played[1], played[2], played[3]});
-  boxes.clear();
+  boxes.texts.clear();
   book::FitBookOpening4(player);
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(book::ChosenBookOpening, 1);
   EXPECT_FLOAT_EQ(book::BookScore, 0.8f);
   EXPECT_EQ(decl::BestMove, book::BoardPreimage(book::FittedSymmetry, stones[4]));
@@ -347,7 +341,7 @@ TEST_F(BookTest, FitBySymmetryGivesUpAfterItsAttempts) {
   decl::BookOpeningOn = true;
   Play({{11, 11}, {12, 12}});
   book::FitBookOpening(player);
-  EXPECT_EQ(boxes, std::vector<std::string>{"Sorry, I can not fit an opening."});
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Sorry, I can not fit an opening."});
   EXPECT_EQ(book::FittedSymmetry, 0);
   EXPECT_EQ(decl::MoveCount, 5);
   EXPECT_EQ(Stones(), 5);
@@ -361,7 +355,7 @@ TEST_F(BookTest, FitBySymmetryTurnsARecordOntoThePlayedMoves) {
   const XY first = Pre(6, stones[0]), second = Pre(6, stones[1]);
   Play({first, second});
   book::FitOpeningBySymmetry();
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.texts.empty());
   EXPECT_EQ(decl::MoveCount, 5);
   EXPECT_EQ(decl::Board(first.x, first.y), kBlack);
   EXPECT_EQ(decl::Board(second.x, second.y), kWhite);

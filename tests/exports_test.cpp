@@ -16,8 +16,8 @@
 
 #include "brain/declarations.h"
 #include "brain/util.h"
-#include "platform/message_box.h"
 #include "players/line_shape.h"
+#include "tests/support/captured_boxes.h"
 #include "tests/support/protocol_harness.h"
 
 namespace tessel {
@@ -72,17 +72,11 @@ class ExportsTest : public ::testing::Test {
     Resolve(module_, "ProbeWhatIsLine", p.whatIsLine);
     decl::InitDeclarations();
     exports::InitExports();
-    previousHook_ = platform::SetMessageBoxHook(
-        [this](std::string_view text, platform::MessageKind) { boxes.emplace_back(text); });
   }
-  void TearDown() override { platform::SetMessageBoxHook(previousHook_); }
 
   static void* module_;
   Probe p{};
-  std::vector<std::string> boxes;
-
- private:
-  platform::MessageBoxHook previousHook_;
+  test::CapturedBoxes boxes;
 };
 
 void* ExportsTest::module_ = nullptr;
@@ -117,7 +111,7 @@ TEST_F(ExportsTest, GameStateThroughTheLoadedModule) {
   EXPECT_EQ(p.game(1), Word(11, 11));
   EXPECT_EQ(p.game(2), Word(20, 1));
   EXPECT_EQ(p.gameWord(3), Word(1, 20));
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(ExportsTest, MovesOutsideThePlayedRangeShowTheRangeErrorAndGiveNoCell) {
@@ -125,17 +119,17 @@ TEST_F(ExportsTest, MovesOutsideThePlayedRangeShowTheRangeErrorAndGiveNoCell) {
   util::PutStone(4, 4, kWhite);
   const int32_t outside[] = {0, 3, -1, 401, INT32_MIN};
   for (int32_t i : outside) {
-    boxes.clear();
+    boxes.texts.clear();
     EXPECT_EQ(p.game(i), 0u) << i;
-    ASSERT_EQ(boxes.size(), 1u) << i;
-    EXPECT_EQ(boxes[0], "Range check error in \"Game\" function.\n" + std::to_string(i));
+    ASSERT_EQ(boxes.texts.size(), 1u) << i;
+    EXPECT_EQ(boxes.texts[0], "Range check error in \"Game\" function.\n" + std::to_string(i));
   }
   // After a restart the list still holds the old moves, but they are not
   // moves of this game.
   decl::MoveCount = 0;
-  boxes.clear();
+  boxes.texts.clear();
   EXPECT_EQ(p.game(1), 0u);
-  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
 TEST_F(ExportsTest, MoveCountPastTheListDoesNotReadBeyondIt) {
@@ -143,7 +137,7 @@ TEST_F(ExportsTest, MoveCountPastTheListDoesNotReadBeyondIt) {
   decl::MoveList[decl::kMaxMoves] = XY{7, 9};
   EXPECT_EQ(p.game(decl::kMaxMoves), Word(7, 9));
   EXPECT_EQ(p.game(decl::kMaxMoves + 1), 0u);
-  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.texts.size(), 1u);
 }
 
 // Every cell and direction, both colours, on a board with stones of both
@@ -221,7 +215,7 @@ TEST_F(ExportsTest, PositionSetUpThroughTheProtocol) {
   // Between turns the side to move is the colour of the last stone placed.
   EXPECT_EQ(p.nextColour(), kBlack);
   EXPECT_EQ(p.traceMode(), 0);
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.texts.empty());
 }
 
 // The names a module needs, as defined functions of the shipped executable.

@@ -9,7 +9,7 @@
 #include "brain/declarations.h"
 #include "brain/random.h"
 #include "brain/util.h"
-#include "platform/message_box.h"
+#include "tests/support/captured_boxes.h"
 
 namespace tessel {
 namespace {
@@ -248,13 +248,11 @@ TEST_F(ThinkTest, AnOffBoardCandidateIsReportedAndStillPlayed) {
     p.CandidateCount = 1;
     p.Candidates[1] = {21, 5};
   };
-  std::vector<std::string> boxes;
-  platform::SetMessageBoxHook([&boxes](std::string_view text, platform::MessageKind) { boxes.emplace_back(text); });
+  test::CapturedBoxes boxes;
   const bool moved = player.Think();
-  platform::SetMessageBoxHook(nullptr);
   EXPECT_TRUE(moved);
   EXPECT_EQ(decl::BestMove, (XY{21, 5}));
-  EXPECT_EQ(boxes, (std::vector<std::string>{"A t\xE1" "bla mell\xE9" " fog l\xE9pni !\n2. 21,5\nAlternativa sz\xE1m:1"}));
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"A t\xE1" "bla mell\xE9" " fog l\xE9pni !\n2. 21,5\nAlternativa sz\xE1m:1"}));
 }
 
 class ChooseCandidateTest : public ::testing::Test {

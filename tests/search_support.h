@@ -3,6 +3,7 @@
 // searcher can be replaced by a scripted one, and captured message boxes.
 #pragma once
 
+#include "support/captured_boxes.h"
 #include "support/cell_names.h"
 
 #include <gtest/gtest.h>
@@ -118,19 +119,7 @@ inline ScriptedSearcher& ScriptSearcher(TVunaPlayer& player) {
   return ref;
 }
 
-// Collects message boxes for the life of the object.
-class CapturedBoxes {
- public:
-  CapturedBoxes() {
-    previous_ = platform::SetMessageBoxHook(
-        [this](std::string_view text, platform::MessageKind) { texts.emplace_back(text); });
-  }
-  ~CapturedBoxes() { platform::SetMessageBoxHook(previous_); }
-  std::vector<std::string> texts;
-
- private:
-  platform::MessageBoxHook previous_;
-};
+using test::CapturedBoxes;
 
 class SearchTest : public ::testing::Test {
  protected:

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -12,8 +9,9 @@
 
 #include "brain/hash.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
 #include "players/player.h"
+#include "tests/support/captured_boxes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace tessel::util {
 namespace {
@@ -210,31 +208,22 @@ class DumpFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     decl::InitDeclarations();
-    saved_hook_ = platform::SetMessageBoxHook(
-        [this](std::string_view text, platform::MessageKind) { errors_.emplace_back(text); });
     platform::SetFixedDateTime(platform::DateTime{2026, 3, 14, 9, 5, 30, 250});
   }
   void TearDown() override {
-    for (const std::string& path : files_) std::remove(path.c_str());
     decl::InitDeclarations();
-    platform::SetMessageBoxHook(saved_hook_);
     platform::SetFixedDateTime(std::nullopt);
   }
-  // ctest runs tests in parallel in one folder: every test writes its own files.
-  std::string Path(const char* name) {
-    files_.push_back("util_test_" + std::to_string(getpid()) + "_" + name);
-    return files_.back();
-  }
-  platform::MessageBoxHook saved_hook_;
-  std::vector<std::string> errors_;
-  std::vector<std::string> files_;
+  std::string Path(const char* name) const { return scratch_.path() + name; }
+  test::CapturedBoxes errors_;
+  test::ScratchFolder scratch_;
 };
 
 TEST_F(DumpFiles, EmptyBoardPicture) {
   const std::string empty_brd = Path("empty.brd");
   SaveBoardPicture(empty_brd);
   EXPECT_EQ(ReadFile(empty_brd), Golden("board_empty.brd"));
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(errors_.texts.empty());
 }
 
 TEST_F(DumpFiles, BoardPictureDrawsStonesUnderTheirColumns) {
@@ -333,9 +322,9 @@ TEST_F(DumpFiles, UnwritableTargetsReportAndReturn) {
       {SaveGameRecord, "/dev/full", "File write error !"},
   };
   for (const auto& c : cases) {
-    errors_.clear();
+    errors_.texts.clear();
     EXPECT_NO_THROW(c.save(c.path)) << c.path;
-    EXPECT_EQ(errors_, std::vector<std::string>{c.error}) << c.path;
+    EXPECT_EQ(errors_.texts, std::vector<std::string>{c.error}) << c.path;
   }
 }
 

@@ -29,11 +29,7 @@ namespace {
 using VctAllocTest = VctTest;
 
 TEST_F(VctAllocTest, SearchesAllocateNothing) {
-  const Position positions[] = {
-      {"J10 K10 L10 M12 M13 N11 O11 R6", "I10 M14 B2 B19 S2 O9 P8 Q7"},
-      {"J10 K10 L10 M11 E5", "I10 B2 B19 S2"},
-      {"B3 G4 G5 G6 H4 I5", "C3 D3 E3 F3 G7"},
-  };
+  const Position positions[] = {kFoursPastCounterFour, kNoWin, kForcedStart};
   for (const Position& base : positions)
     for (const Position& p : {base, Swapped(base)}) {
       Load(p);
@@ -56,10 +52,8 @@ TEST_F(VctAllocTest, SearchesAllocateNothing) {
 // both modes of Evaluate: every list lives in the searcher.
 TEST_F(VctAllocTest, ProofSearchAllocatesNothing) {
   const Position positions[] = {
-      {"J10 K10 L10 M12 M13 N11 O11", "I10 M14 B2 B19 S2"},
-      {"K10 L10 M11 M12", "B2 B19 S2 S19"},
-      {"L9 L13 L11 I12", "J13 G13 M9"},
-      {"G12 H11 I9 H7 G9", "J11 J9 G13"},
+      kTwoFours, kDoubleThree, kQuietWin,
+      {"G12 H11 I9 H7 G9", "J11 J9 G13"},  // wins by fours that a zone reply refutes
   };
   platform::ProcessPendingMessages();  // the hook's storage is made on first use
   for (const Position& base : positions)

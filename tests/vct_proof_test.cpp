@@ -30,18 +30,8 @@ struct Outcome {
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
-class VctProofTest : public VctTest {
+class VctProofTest : public QuietVctTest {
  protected:
-  void SetUp() override {
-    VctTest::SetUp();
-    previousHook = platform::SetMessageBoxHook(
-        [this](std::string_view text, platform::MessageKind) { messages.emplace_back(text); });
-  }
-  void TearDown() override {
-    platform::SetMessageBoxHook(previousHook);
-    EXPECT_TRUE(messages.empty()) << messages.front();
-  }
-
   void Prepare(const Position& p, const Budgets& b, bool useHash = true) {
     SetUp();
     Load(p);
@@ -66,25 +56,12 @@ class VctProofTest : public VctTest {
     Prepare(p, b, useHash);
     return Search(depth);
   }
-
-  std::vector<std::string> messages;
-  platform::MessageBoxHook previousHook;
 };
 
-const Position kFourThree = {"J10 K10 L10 M11 M12", "I10 B2 B19 S2 S19"};
-const Position kTwoFours = {"J10 K10 L10 M12 M13 N11 O11", "I10 M14 B2 B19 S2"};
-const Position kDoubleThree = {"K10 L10 M11 M12", "B2 B19 S2 S19"};
-// White's four C3..F3 must be blocked at G3, which gives black a four.
-const Position kForcedStart = {"B3 G4 G5 G6 H4 I5", "C3 D3 E3 F3 G7"};
-// Black's double three at M10 meets white's continuous fours F3, F4.
-const Position kCounterFour = {"K10 L10 M11 M12 B3 F7", "C3 D3 E3 F5 F6 G4 H4"};
-// The same, but white needs a chain of three fours.
+// As kCounterFour, but white needs a chain of three fours.
 const Position kCounterChain = {"K10 L10 M11 M12 A3 F2", "F8 B2 D5 F4 E5 A1 D1"};
-// Only a quiet move (K12) starts the win.
-const Position kQuietWin = {"L9 L13 L11 I12", "J13 G13 M9"};
 // Quiet moves leave wins by fours that a zone reply refutes.
 const Position kZoneRefutes = {"G12 H11 I9 H7 G9", "J11 J9 G13"};
-const Position kNoWin = {"J10 K10 L10 M11 E5", "I10 B2 B19 S2"};
 
 constexpr int32_t kWin = -1;  // the attacker's colour, whichever it is
 
@@ -297,7 +274,7 @@ TEST(VctThreeDefence, OrderTable) {
     EXPECT_EQ(vct::ThreeDefenceOrder(1, 2, 3, r.w1, r.w2, r.w3), r.order) << r.w1 << r.w2 << r.w3;
 }
 
-// Pending window messages are processed every 1,024 stones, from the first.
+// Pending window boxes.texts are processed every 1,024 stones, from the first.
 TEST_F(VctProofTest, ProcessesMessagesEvery1024Stones) {
   std::vector<int32_t> at;
   auto previous = platform::SetPendingMessagesHook([&] { at.push_back(searcher->IterationNodes); });

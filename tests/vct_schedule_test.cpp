@@ -39,13 +39,6 @@ class VctScheduleTest : public VctTest {
 };
 
 const Position kOpenThree = {"J10 K10 L10", "B2 B19 S2"};
-const Position kFourThree = {"J10 K10 L10 M11 M12", "I10 B2 B19 S2 S19"};
-const Position kTwoFours = {"J10 K10 L10 M12 M13 N11 O11", "I10 M14 B2 B19 S2"};
-const Position kCounterFourVcf = {"J10 K10 L10 M12 M13 N11 O11 R6",
-                                  "I10 M14 B2 B19 S2 O9 P8 Q7"};
-const Position kDoubleThree = {"K10 L10 M11 M12", "B2 B19 S2 S19"};
-const Position kRefuted = {"K10 L10 M11 M12 B3 F7", "C3 D3 E3 F5 F6 G4 H4"};
-const Position kQuietWin = {"L9 L13 L11 I12", "J13 G13 M9"};
 
 struct EvaluateCase {
   const char* name;
@@ -66,12 +59,12 @@ TEST_F(VctScheduleTest, BothModesPublishTheWin) {
       {"four-three, schedule", kFourThree, 1, "M10", 0, 0},
       {"two fours", kTwoFours, 0, "M10", 2, 2},
       {"two fours, schedule", kTwoFours, 1, "M10", 2, 0},
-      {"counter-four, schedule", kCounterFourVcf, 1, "M10", 10, 0},
+      {"counter-four, schedule", kFoursPastCounterFour, 1, "M10", 10, 0},
       {"double three", kDoubleThree, 0, "M10", 3, 2},
       {"double three, schedule", kDoubleThree, 1, "M10", 3, 0},
       {"a win beyond the rows of level 1", kQuietWin, 1, "", -1, 0},
       {"found by the rows of level 2", kQuietWin, 2, "L12", -1, 0},
-      {"refuted", kRefuted, 3, "", -1, 0},
+      {"refuted", kCounterFour, 3, "", -1, 0},
   };
   for (const EvaluateCase& c : cases)
     for (const Position& p : {c.position, Swapped(c.position)}) {
@@ -138,7 +131,7 @@ TEST_F(VctScheduleTest, ForcedFirstMove) {
 // A search that proves nothing leaves the player's list and table as they were.
 TEST_F(VctScheduleTest, NothingProvenLeavesThePlayerAlone) {
   for (int level : {0, 4}) {
-    Start(kRefuted);
+    Start(kCounterFour);
     player->CandidateCount = 2;
     player->Candidates[1] = XY{3, 4};
     player->Candidates[2] = XY{5, 6};
@@ -153,7 +146,7 @@ TEST_F(VctScheduleTest, NothingProvenLeavesThePlayerAlone) {
 }
 
 TEST_F(VctScheduleTest, DeepeningStartsAfterStartDepth) {
-  for (const Position& p : {kRefuted, Swapped(kRefuted)}) {
+  for (const Position& p : {kCounterFour, Swapped(kCounterFour)}) {
     Start(p);
     Evaluate(0, 100000, 6, 3);
     EXPECT_EQ(searcher->StartDepth, 0);
@@ -173,16 +166,16 @@ TEST_F(VctScheduleTest, DeepeningStartsAfterStartDepth) {
 // Depths beyond the move stacks are never searched: a start at or past the
 // last depth runs nothing, and a last depth above 400 is lowered.
 TEST_F(VctScheduleTest, DepthsStayWithinTheStacks) {
-  Start(kRefuted);
+  Start(kCounterFour);
   Evaluate(0, 100000, 6, 6);
   EXPECT_EQ(searcher->CurrentDepth, 6);
   EXPECT_EQ(searcher->TotalNodes, 0);
-  Start(kRefuted);
+  Start(kCounterFour);
   Evaluate(0, 100000, 400, 400);
   EXPECT_EQ(searcher->CurrentDepth, 400);
   EXPECT_EQ(searcher->TotalNodes, 0);
 
-  Start(kRefuted);
+  Start(kCounterFour);
   testing::internal::CaptureStderr();
   Evaluate(0, 100000, 1000, 395);
   const std::string diagnostic = testing::internal::GetCapturedStderr();
@@ -211,7 +204,7 @@ TEST_F(VctScheduleTest, LevelsOutOfRange) {
 // The schedule restores the node limit and the three budgets it sets per
 // row; the counter-four budget stays at the rows' 3.
 TEST_F(VctScheduleTest, ScheduleRestoresItsFields) {
-  for (const Position& p : {kRefuted, kDoubleThree, kOpenThree}) {
+  for (const Position& p : {kCounterFour, kDoubleThree, kOpenThree}) {
     Start(p);
     searcher->LinkSzam = 5;
     searcher->QuietMoveBudget = 4;
@@ -230,7 +223,7 @@ TEST_F(VctScheduleTest, ScheduleRestoresItsFields) {
 // deepening first: the same work as running those rows by hand.
 TEST_F(VctScheduleTest, LevelTriesItsRows) {
   EXPECT_EQ(vct::VctLevelRows[3], 13);
-  const Position p = kRefuted;
+  const Position p = kCounterFour;
   Start(p);
   Evaluate(3);
   const int32_t total = searcher->TotalNodes;

@@ -3,6 +3,7 @@
 // the colour exchange of a position.
 #pragma once
 
+#include "support/captured_boxes.h"
 #include "support/cell_names.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,24 @@ struct SearchState {
   }
 };
 
+// Positions several threat-search tests share; black to move.
+// A four-three at M10 wins at once.
+inline const Position kFourThree = {"J10 K10 L10 M11 M12", "I10 B2 B19 S2 S19"};
+// Continuous fours in two steps: M10, then M11.
+inline const Position kTwoFours = {"J10 K10 L10 M12 M13 N11 O11", "I10 M14 B2 B19 S2"};
+// The same fours, but white's forced N10 makes a four: one more step.
+inline const Position kFoursPastCounterFour = {"J10 K10 L10 M12 M13 N11 O11 R6", "I10 M14 B2 B19 S2 O9 P8 Q7"};
+// A double three at M10, no four.
+inline const Position kDoubleThree = {"K10 L10 M11 M12", "B2 B19 S2 S19"};
+// White's four C3..F3 must be blocked at G3, which gives black a four.
+inline const Position kForcedStart = {"B3 G4 G5 G6 H4 I5", "C3 D3 E3 F3 G7"};
+// Black's double three at M10 meets white's continuous fours F3, F4.
+inline const Position kCounterFour = {"K10 L10 M11 M12 B3 F7", "C3 D3 E3 F5 F6 G4 H4"};
+// Only a quiet move starts the win: K12, within three moves.
+inline const Position kQuietWin = {"L9 L13 L11 I12", "J13 G13 M9"};
+// No win by continuous fours, nor by threes within two moves.
+inline const Position kNoWin = {"J10 K10 L10 M11 E5", "I10 B2 B19 S2"};
+
 // Fresh engine state around one searcher.
 class VctTest : public ::testing::Test {
  protected:
@@ -103,6 +122,15 @@ class VctTest : public ::testing::Test {
 
   std::unique_ptr<OwnerPlayer> player;
   std::unique_ptr<vct::TVctSearcher> searcher;
+};
+
+// A search that raises a message box has gone wrong: the boxes are caught,
+// and a test that leaves any behind fails on the first.
+class QuietVctTest : public VctTest {
+ protected:
+  void TearDown() override { EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front(); }
+
+  test::CapturedBoxes boxes;
 };
 
 }  // namespace tessel::vcttest

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
-#include <string_view>
 
-#include "platform/message_box.h"
 #include "vct_support.h"
 
 namespace tessel::vcttest {
@@ -59,10 +57,7 @@ class VctThreatsTest : public VctTest {
   void SetUp() override {
     VctTest::SetUp();
     reference = std::make_unique<TVctSearcher>(*player);
-    previousHook = platform::SetMessageBoxHook(
-        [this](std::string_view text, platform::MessageKind) { messages.emplace_back(text); });
   }
-  void TearDown() override { platform::SetMessageBoxHook(previousHook); }
 
   // The incremental bookkeeping of colour x against a rebuild from the board.
   void ExpectMatchesRebuild(int x, const std::string& where) {
@@ -120,8 +115,7 @@ class VctThreatsTest : public VctTest {
   }
 
   std::unique_ptr<TVctSearcher> reference;
-  std::vector<std::string> messages;
-  platform::MessageBoxHook previousHook;
+  test::CapturedBoxes boxes;
 };
 
 // Random stones near an edge or in the middle, placed and taken back in
@@ -194,7 +188,7 @@ TEST_F(VctThreatsTest, RandomPlaceAndRemoveMatchesRebuild) {
       ASSERT_EQ(Pairs(now.BoardThreeList), Pairs(was.BoardThreeList));
     }
   }
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(boxes.texts.empty());
   EXPECT_FALSE(searcher->BookkeepingOverflow);
 }
 
@@ -271,7 +265,7 @@ TEST_F(VctThreatsTest, ManyThreeThreatsFitTheList) {
   searcher->AttackerColour = kWhite;
   searcher->AnalyseBoard();
   EXPECT_GT(searcher->Book[kBlack].ThreeThreatList.count, 400);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(boxes.texts.empty());
   // Fill the gaps one by one and take them back.
   std::vector<int> placed;
   for (int y = 2; y <= kBoardSize; y += 5)
@@ -290,7 +284,7 @@ TEST_F(VctThreatsTest, ManyThreeThreatsFitTheList) {
     placed.pop_back();
   }
   ExpectMatchesRebuild(kBlack, "unwound");
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(boxes.texts.empty());
   EXPECT_FALSE(searcher->BookkeepingOverflow);
 }
 
@@ -307,8 +301,8 @@ TEST_F(VctThreatsTest, FullListDropsTheEntryAndVoidsTheRun) {
   Place(*searcher, kBlack, Cell("M13"));  // a second append is dropped silently
   EXPECT_EQ(threes.count, vct::kBoardThreeCapacity);
   EXPECT_EQ(0, std::memcmp(&white, &searcher->Book[kWhite], sizeof white));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Baj Van: Tul sok Fekete harmas van a tablan!");
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_EQ(boxes.texts[0], "Baj Van: Tul sok Fekete harmas van a tablan!");
   EXPECT_TRUE(searcher->BookkeepingOverflow);
 
   searcher->WinCell = Cell("N10");

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/message_box.h"
 #include "vct_support.h"
 
 namespace tessel::vcttest {
@@ -76,18 +75,8 @@ struct VcfRun {
   std::vector<int32_t> replies;  // the forced replies before the last move
 };
 
-class VctVcfTest : public VctTest {
+class VctVcfTest : public QuietVctTest {
  protected:
-  void SetUp() override {
-    VctTest::SetUp();
-    previousHook = platform::SetMessageBoxHook(
-        [this](std::string_view text, platform::MessageKind) { messages.emplace_back(text); });
-  }
-  void TearDown() override {
-    platform::SetMessageBoxHook(previousHook);
-    EXPECT_TRUE(messages.empty()) << messages.front();
-  }
-
   // One root call, as the level schedule makes it.
   VcfRun Run(const Position& p, int depth) {
     Load(p);
@@ -118,17 +107,7 @@ class VctVcfTest : public VctTest {
       if (OracleVcf(p.toMove, moves)) return moves;
     return std::nullopt;
   }
-
-  std::vector<std::string> messages;
-  platform::MessageBoxHook previousHook;
 };
-
-const Position kFourThree = {"J10 K10 L10 M11 M12", "I10 B2 B19 S2 S19"};
-const Position kTwoStep = {"J10 K10 L10 M12 M13 N11 O11", "I10 M14 B2 B19 S2"};
-const Position kCounterFour = {"J10 K10 L10 M12 M13 N11 O11 R6", "I10 M14 B2 B19 S2 O9 P8 Q7"};
-const Position kNoVcf = {"J10 K10 L10 M11 E5", "I10 B2 B19 S2"};
-// White's four C3..F3 must be blocked at G3, which makes black a four.
-const Position kForcedStart = {"B3 G4 G5 G6 H4 I5", "C3 D3 E3 F3 G7"};
 
 // The engine's first winning depth is the oracle's, or one less: a final
 // four-three counts as a win one move before its open four.
@@ -138,8 +117,8 @@ TEST_F(VctVcfTest, AgreesWithTheOracle) {
     Position position;
     std::optional<int> depth;
   } cases[] = {
-      {"four-three", kFourThree, 1},  {"two-step", kTwoStep, 2},
-      {"counter-four", kCounterFour, 3}, {"none", kNoVcf, std::nullopt},
+      {"four-three", kFourThree, 1},  {"two-step", kTwoFours, 2},
+      {"counter-four", kFoursPastCounterFour, 3}, {"none", kNoWin, std::nullopt},
       {"forced start", kForcedStart, 2},
   };
   for (const auto& c : cases)
@@ -158,7 +137,7 @@ TEST_F(VctVcfTest, AgreesWithTheOracle) {
 
 // The searches of a position and of its colour exchange are the same search.
 TEST_F(VctVcfTest, ColourExchangeGivesTheSameSearch) {
-  for (const Position& p : {kFourThree, kTwoStep, kCounterFour, kNoVcf, kForcedStart})
+  for (const Position& p : {kFourThree, kTwoFours, kFoursPastCounterFour, kNoWin, kForcedStart})
     for (int depth = 1; depth <= 5; ++depth) {
       const VcfRun black = Run(p, depth);
       const VcfRun white = Run(Swapped(p), depth);
@@ -170,10 +149,10 @@ TEST_F(VctVcfTest, ColourExchangeGivesTheSameSearch) {
 }
 
 TEST_F(VctVcfTest, TwoStepLine) {
-  const VcfRun shallow = Run(kTwoStep, 1);
+  const VcfRun shallow = Run(kTwoFours, 1);
   EXPECT_EQ(shallow.result, 0);
   EXPECT_EQ(shallow.nodes, 0);
-  const VcfRun run = Run(kTwoStep, 2);
+  const VcfRun run = Run(kTwoFours, 2);
   EXPECT_EQ(run.result, kBlack);
   EXPECT_EQ(run.nodes, 2);
   EXPECT_EQ(run.moves, (std::vector<int32_t>{Cell("M10"), Cell("M11")}));
@@ -183,10 +162,10 @@ TEST_F(VctVcfTest, TwoStepLine) {
 // White's forced N10 makes a four: black must block at M11 and, at the depth
 // limit, the forced node still plays it with no search below.
 TEST_F(VctVcfTest, CounterFourNeedsOneMoreDepth) {
-  const VcfRun two = Run(kCounterFour, 2);
+  const VcfRun two = Run(kFoursPastCounterFour, 2);
   EXPECT_EQ(two.result, 0);
   EXPECT_EQ(two.nodes, 6);
-  const VcfRun three = Run(kCounterFour, 3);
+  const VcfRun three = Run(kFoursPastCounterFour, 3);
   EXPECT_EQ(three.result, kBlack);
   ASSERT_EQ(three.moves.size(), 3u);
   EXPECT_EQ(three.moves[0], Cell("M10"));
@@ -228,7 +207,7 @@ TEST_F(VctVcfTest, NoFoursMeansNoSearchEvenWhenForced) {
 
 // A search leaves the board and both bookkeepings as it found them.
 TEST_F(VctVcfTest, RestoresBoardAndBookkeeping) {
-  for (const Position& p : {kCounterFour, Swapped(kNoVcf)}) {
+  for (const Position& p : {kFoursPastCounterFour, Swapped(kNoWin)}) {
     Load(p);
     searcher->AnalyseBoard();
     int32_t board[kCellCount + 1];
@@ -283,7 +262,7 @@ TEST_F(VctVcfTest, LinkAllowanceKeepsTheSearchOnItsLines) {
 // A listed four cell that makes no four is reported, and since it names no
 // cell for the reply, nothing is placed for the defender.
 TEST_F(VctVcfTest, FourCellThatMakesNoFourIsReported) {
-  Load(kNoVcf);
+  Load(kNoWin);
   searcher->AnalyseBoard();
   auto& fours = searcher->Book[kBlack].FoursList;
   const int corner = Cell("T20");
@@ -293,8 +272,8 @@ TEST_F(VctVcfTest, FourCellThatMakesNoFourIsReported) {
   searcher->ResetIteration();
   EXPECT_EQ(searcher->VcfSearchBlack(1, 2, 0, 1, 0), 0);
   EXPECT_EQ(0, std::memcmp(board + 1, decl::Cells + 1, sizeof(int32_t) * kCellCount));
-  EXPECT_EQ(messages, (std::vector<std::string>{"Baj Van: VCF_DB"}));
-  messages.clear();
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Baj Van: VCF_DB"}));
+  boxes.texts.clear();
 }
 
 }  // namespace

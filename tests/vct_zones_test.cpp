@@ -165,8 +165,6 @@ TEST_F(VctZonesTest, ThreatPotentialCandidatesOnAPosition) {
   EXPECT_EQ(lists[0], lists[1]);
 }
 
-const Position kFourThree = {"J10 K10 L10 M11 M12", "I10 B2 B19 S2 S19", kBlack};
-
 // A line of one four-three: nothing is placed; the zone holds the move, the
 // block of its four and the blocks of its three, valued for both colours.
 TEST_F(VctZonesTest, ZoneOfAOneMoveLine) {
