@@ -255,15 +255,8 @@ void TDeepSearch::PublishResult() {
     player.Candidates[1] = XY{CellX(LostMoveCell), CellY(LostMoveCell)};
     player.CandidateValues[1] = -170.0f;
   } else {
-    int32_t count = 0;
-    PatternEvaluator->EvaluateList(list_, values_, count);
-    float best = -99999.0f;
-    int cell = 0;
-    for (int i = 1; i <= count; ++i)
-      if (values_[i] > best) {
-        best = values_[i];
-        cell = list_[i];
-      }
+    float best;
+    const int cell = BestPatternMove(best);
     if (cell != 0) {
       player.CandidateCount = 1;
       player.ChosenIndex = 1;

@@ -79,15 +79,14 @@ void TDeepSearch::AllasFelrak(TMelyNode& node) {
   }
 }
 
-int TDeepSearch::BestCandidate(TMelyNode& node) {
+int TDeepSearch::BestPatternMove(float& value) {
   int32_t count = 0;
   PatternEvaluator->EvaluateList(list_, values_, count);
-  node.ForcedValue = PatternEvaluator->WinResult;
-  float best = -99999.0f;
+  value = -99999.0f;
   int cell = 0;
   for (int i = 1; i <= count; ++i)
-    if (values_[i] > best) {
-      best = values_[i];
+    if (values_[i] > value) {
+      value = values_[i];
       cell = list_[i];
     }
   return cell;
@@ -101,7 +100,9 @@ float TDeepSearch::StaticMoveValue(int cell) {
 }
 
 void TDeepSearch::EvaluateLeaf(TMelyNode& node) {
-  const int cell = BestCandidate(node);
+  float best_value;
+  const int cell = BestPatternMove(best_value);
+  node.ForcedValue = PatternEvaluator->WinResult;
   if (cell == 0) {
     // No empty cell near a stone: the board is full, a draw.
     ReplaceEntries(node, 0);

@@ -117,27 +117,23 @@ TMelyNode* SurvivorOf(TMelyNode& root, int cell, bool decided) {
 
 }  // namespace
 
-void TDeepSearch::KeepPlayedSubtree() {
-  if (Root == nullptr) return;
-  const int cell = CellIndex(decl::BestMove.x, decl::BestMove.y);
+bool TDeepSearch::StepRootTo(int cell) {
   TMelyNode* survivor = SurvivorOf(*Root, cell, IsDecided());
   if (survivor == nullptr) {
     ReleaseTree();
-    return;
+    return false;
   }
   FreeSubtree(Root);
   Root = survivor;
+  return true;
+}
+
+void TDeepSearch::KeepPlayedSubtree() {
+  if (Root != nullptr) StepRootTo(CellIndex(decl::BestMove.x, decl::BestMove.y));
 }
 
 void TDeepSearch::AdvanceRootByReply(int cell) {
-  if (Root == nullptr) return;
-  TMelyNode* survivor = SurvivorOf(*Root, cell, IsDecided());
-  if (survivor == nullptr) {
-    ReleaseTree();
-    return;
-  }
-  FreeSubtree(Root);
-  Root = survivor;
+  if (Root == nullptr || !StepRootTo(cell)) return;
   Root->Parent = nullptr;
   RenumberSubtree(*Root);
   Root->Z = 1.0f;

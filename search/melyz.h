@@ -77,7 +77,8 @@ class TDeepSearch : public TAbility, public SearchTree {
 
   // --- Leaves ---
   void AllasFelrak(TMelyNode& node);
-  int BestCandidate(TMelyNode& node);
+  // The pattern evaluator's best move (0 when none) and its value.
+  int BestPatternMove(float& value);
   void EvaluateLeaf(TMelyNode& node);
   void ExpandReplies(TMelyNode& node);
   void WidenLeaf(TMelyNode& node);
@@ -116,6 +117,9 @@ class TDeepSearch : public TAbility, public SearchTree {
   // Descends the kept tree by the opponent's reply on cell.
   void AdvanceRootByReply(int cell);
   void RenumberSubtree(TMelyNode& node);
+  // The subtree under the root's move on cell becomes the root, or the tree
+  // is released; true when it was kept.
+  bool StepRootTo(int cell);
 
   // --- Statistics ---
   void StatusLine(std::string& text) const;
@@ -237,7 +241,7 @@ class TDeepSearch : public TAbility, public SearchTree {
   // the stop rule keeps the cycle done until a selection succeeds again.
   bool tree_exhausted_ = false;
 
-  // Scratch of BestCandidate (not re-entered while in use).
+  // Scratch of BestPatternMove (not re-entered while in use).
   tavolsag::CellList list_ = {};
   CellValueList values_ = {};
 };
