@@ -455,7 +455,16 @@ void CornerGame(const Position& p, int side) {
 }
 
 struct ListingTest : ::testing::Test {
-  void SetUp() override { decl::DumpFolder = scratch.path(); }
+  // Setting up a position resets the engine's state, the dump folder with
+  // it: the listings go to the test's own folder only when set after it.
+  void Game(const Position& p, int side) {
+    SetPosition(p, side);
+    decl::DumpFolder = scratch.path();
+  }
+  void Corner(const Position& p, int side) {
+    CornerGame(p, side);
+    decl::DumpFolder = scratch.path();
+  }
   void TearDown() override {
     decl::DebugOutputFlag = false;
     decl::DumpFolder.clear();
@@ -469,7 +478,7 @@ TEST_F(ListingTest, MoveListingWithAFourReplyFollowedUp) {
   // column C (C2 C3 C4, C1 black): the follow-up blocks at C6 and lets white
   // answer once more. The threat reply option adds one more reply. The move
   // itself is far away and changes neither.
-  SetPosition({{"C1", "D5", "E5", "D6", "E7"}, {"C2", "C3", "C4", "A9", "H2"}}, 1);
+  Game({{"C1", "D5", "E5", "D6", "E7"}, {"C2", "C3", "C4", "A9", "H2"}}, 1);
   Evaluator e(false);
   HandTables(e.eval.Tables);
   e.eval.MaxReplies = 1;
@@ -494,7 +503,7 @@ TEST_F(ListingTest, MoveListingWithAFourReplyFollowedUp) {
 TEST_F(ListingTest, AFourReplyWithoutAFiveCellValuesTheMoveZero) {
   // Blocked cells within reach of C6 leave white's four in column C without
   // a five cell the classifier can see: the follow-up has nothing to block.
-  CornerGame({{"C1", "D5", "E5"}, {"C2", "C3", "C4", "A7"}}, 1);
+  Corner({{"C1", "D5", "E5"}, {"C2", "C3", "C4", "A7"}}, 1);
   Evaluator e(false);
   HandTables(e.eval.Tables);
   e.eval.MaxReplies = 2;
@@ -513,7 +522,7 @@ TEST_F(ListingTest, AFourReplyWithoutAFiveCellValuesTheMoveZero) {
 }
 
 TEST_F(ListingTest, BoardListing) {
-  CornerGame({{"D4", "E4", "B6"}, {"C2", "C3", "C4"}}, 2);
+  Corner({{"D4", "E4", "B6"}, {"C2", "C3", "C4"}}, 2);
   Evaluator e(false);
   HandTables(e.eval.Tables);
   const float plain = e.eval.EvaluateBoardSimple();
