@@ -12,30 +12,23 @@
 #include <vector>
 
 #include "brain/declarations.h"
+#include "support/scratch_folder.h"
 
 namespace tessel::patterns {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test under the run folder, removed afterwards.
+// A fresh folder per test, removed afterwards.
 class TableFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::current_path() / (std::string("tables_") + info->test_suite_name() + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Folder() const { return dir_.string() + "/"; }
+  const std::string& Folder() const { return scratch_.path(); }
   std::string Path(const std::string& name) const { return Folder() + name; }
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_;
 };
 
 template <class T>

@@ -8,6 +8,7 @@
 #include "brain/pbrain.h"
 #include "players/tobo_kessa.h"
 #include "support/engine_pipe.h"
+#include "support/scratch_folder.h"
 
 namespace tessel {
 namespace {
@@ -113,9 +114,8 @@ TEST(Turn, BoardWithNoFreeCellAnswersAnErrorAndGoesOn) {
 
 TEST(Turn, MissingPatternTablesNameTheFileAndTheEngineGoesOn) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("tessel-nodata-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path exe = dir / "pbrain-tessel";
+  const test::ScratchFolder dir;
+  const fs::path exe = dir.path() + "pbrain-tessel";
   fs::copy_file(TESSEL_EXE, exe, fs::copy_options::overwrite_existing);
   test::EngineProcess engine(exe.string());
   engine.Send("start 20\r\nturn 5,5\r\n");
@@ -129,7 +129,6 @@ TEST(Turn, MissingPatternTablesNameTheFileAndTheEngineGoesOn) {
   engine.Send("restart\r\nend\r\n");
   EXPECT_EQ(engine.ReadLine(), "OK");
   EXPECT_EQ(engine.Wait(), 0);
-  fs::remove_all(dir);
 }
 
 TEST(Turn, SameGameGivesSameBytes) {

@@ -8,6 +8,7 @@
 
 #include "players/pattern_tables.h"
 #include "search_support.h"
+#include "support/scratch_folder.h"
 
 namespace tessel::searchtest {
 namespace {
@@ -159,19 +160,14 @@ class VunaTablesTest : public VunaTest {
  protected:
   void SetUp() override {
     VunaTest::SetUp();
-    // One folder per test: ctest runs the cases side by side.
-    folder = std::filesystem::path(TESSEL_BINARY_DIR) / "testrun" /
-             (std::string("vuna_tables_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     for (const auto& f : std::filesystem::directory_iterator(SourceDataFolder()))
       if (f.path().extension() == ".dat") std::filesystem::copy_file(f.path(), folder / f.path().filename());
-    decl::DataFolder = folder.string() + "/";
+    decl::DataFolder = scratch.path();
   }
 
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  std::filesystem::path folder;
+  // One folder per test: ctest runs the cases side by side.
+  test::ScratchFolder scratch;
+  const std::filesystem::path folder{scratch.path()};
 };
 
 TEST_F(VunaTablesTest, EveryPlayerReadsTheTablesAgain) {
