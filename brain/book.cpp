@@ -24,7 +24,6 @@ namespace {
 
 using decl::Board;
 
-bool OnBoard(const XY& c) { return c.x >= 1 && c.x <= kBoardSize && c.y >= 1 && c.y <= kBoardSize; }
 bool InBook(int x, int y) { return x >= 1 && x <= kBookSize && y >= 1 && y <= kBookSize; }
 bool IsStone(int32_t s) { return s == kBlack || s == kWhite; }
 

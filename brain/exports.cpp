@@ -6,18 +6,10 @@
 #include "platform/message_box.h"
 #include "players/line_shape.h"
 
-namespace {
-
-bool OnBoard(const TCellCoord& f) {
-  return f.x >= 1 && f.x <= tessel::kBoardSize && f.y >= 1 && f.y <= tessel::kBoardSize;
-}
-
-}  // namespace
-
 extern "C" {
 
 int32_t GetTableField(TCellCoord f) {
-  if (!OnBoard(f)) return tessel::kBlocked;
+  if (!tessel::OnBoard(f.x, f.y)) return tessel::kBlocked;
   return tessel::decl::Board(f.x, f.y);
 }
 
@@ -43,7 +35,7 @@ int32_t OfferDraw() { return 0; }
 
 int32_t WhatIsLine(TCellCoord f, int32_t dir, int32_t colour) {
   using namespace tessel;
-  if (!OnBoard(f) || dir < 1 || dir > 4) return lineshape::kSubNoRoom;
+  if (!tessel::OnBoard(f.x, f.y) || dir < 1 || dir > 4) return lineshape::kSubNoRoom;
   lineshape::ClassifyLine(colour == kBlack ? kBlack : kWhite,
                           decl::LineRecords[CellIndex(f.x, f.y)][dir]);
   return lineshape::LineSubCode;

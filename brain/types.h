@@ -27,6 +27,10 @@ struct XY {
   friend bool operator==(const XY&, const XY&) = default;
 };
 
+// 1-based coordinates inside the 20 x 20 board.
+constexpr bool OnBoard(int x, int y) { return x >= 1 && x <= kBoardSize && y >= 1 && y <= kBoardSize; }
+constexpr bool OnBoard(XY c) { return OnBoard(c.x, c.y); }
+
 // A 20 x 20 table stored x-major, addressed by 1-based (x, y) or by cell number.
 template <class T>
 struct CellTable {

@@ -70,7 +70,6 @@ namespace {
 
 using decl::Board;
 
-bool OnBoard(int x, int y) { return x >= 1 && x <= kBoardSize && y >= 1 && y <= kBoardSize; }
 bool IsFree(int x, int y) { return OnBoard(x, y) && Board(x, y) == kEmpty; }
 bool Holds(int x, int y, int colour) { return OnBoard(x, y) && Board(x, y) == colour; }
 

@@ -58,8 +58,7 @@ bool TPlayer::Think() {
   }
   BestMove = Candidates[ChosenIndex];
   AfterChoice();
-  if (BestMove.x < 1 || BestMove.x > kBoardSize || BestMove.y < 1 || BestMove.y > kBoardSize)
-    ReportOffBoardMove(CandidateCount);
+  if (!OnBoard(BestMove)) ReportOffBoardMove(CandidateCount);
   decl::EngineBusy = false;
   return true;
 }

@@ -45,12 +45,6 @@ void CandidateCells(uint8_t mode, CellList& list, int32_t& count) {
 
 }  // namespace tavolsag
 
-namespace {
-
-bool OnBoard(int x, int y) { return x >= 1 && x <= kBoardSize && y >= 1 && y <= kBoardSize; }
-
-}  // namespace
-
 double TavOs::Weight(int stone_x, int stone_y, int cell_x, int cell_y) const {
   return 1.0 / (std::abs(stone_x - cell_x) + std::abs(stone_y - cell_y));
 }

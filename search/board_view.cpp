@@ -35,8 +35,6 @@ bool ParseFloat(const std::string& text, double& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
-bool OnBoard(XY c) { return c.x >= 1 && c.x <= kBoardSize && c.y >= 1 && c.y <= kBoardSize; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- component

@@ -104,7 +104,6 @@ TEST(VctText, Helpers) {
   EXPECT_EQ(vct::CellToXY(400), (XY{20, 20}));
   EXPECT_EQ(vct::CellIndexOrZero(21, 1), 0);
   EXPECT_EQ(vct::CellIndexOrZero(20, 20), 400);
-  EXPECT_FALSE(vct::IsOnBoard(0, 5));
 }
 
 using VctSearcherTest = VctTest;

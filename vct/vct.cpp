@@ -106,7 +106,7 @@ constexpr std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> BuildLineNe
           if (k == 0) continue;
           const int cx = x + k * kStep[d][0];
           const int cy = y + k * kStep[d][1];
-          if (cx < 1 || cx > kBoardSize || cy < 1 || cy > kBoardSize) continue;
+          if (!OnBoard(cx, cy)) continue;
           n.cell[n.count++] = static_cast<int16_t>(CellIndex(cx, cy));
         }
       }
@@ -135,7 +135,7 @@ TVctSearcher::TVctSearcher(EngineObject& owner) : TAbility(owner) {
       for (int dx = -ring; dx <= ring; ++dx)
         for (int dy = -ring; dy <= ring; ++dy) {
           if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
-          if (!IsOnBoard(x + dx, y + dy)) continue;
+          if (!OnBoard(x + dx, y + dy)) continue;
           const auto cell = static_cast<int16_t>(CellIndex(x + dx, y + dy));
           if (ring <= 2) SearchRingCells2[m].cells[SearchRingCells2[m].count++] = cell;
           SearchRingCells3[m].cells[SearchRingCells3[m].count++] = cell;
@@ -284,9 +284,7 @@ void TVctSearcher::PublishWin() {
 
 // ---------------------------------------------------------------------------
 
-bool IsOnBoard(int x, int y) { return x >= 1 && x <= kBoardSize && y >= 1 && y <= kBoardSize; }
-
-int CellIndexOrZero(int x, int y) { return IsOnBoard(x, y) ? CellIndex(x, y) : 0; }
+int CellIndexOrZero(int x, int y) { return OnBoard(x, y) ? CellIndex(x, y) : 0; }
 
 XY CellToXY(int cell) { return XY{(cell - 1) / kBoardSize + 1, (cell - 1) % kBoardSize + 1}; }
 

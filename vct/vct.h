@@ -484,7 +484,6 @@ inline int ListIndex(int cell, const int16_t* cells, int n) {
 
 // ---------------------------------------------------------------------------
 // Text helpers of the dump.
-bool IsOnBoard(int x, int y);
 int CellIndexOrZero(int x, int y);
 XY CellToXY(int cell);
 std::string SpacesString(int n);
