@@ -1,6 +1,7 @@
 #include "brain/util.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "brain/random.h"
@@ -80,6 +81,34 @@ std::string CellToText(int m) { return XYToText(CellX(m), CellY(m)); }
 std::string TrimTrailingBlanks(std::string_view text) {
   const auto last = text.find_last_not_of(' ');
   return std::string(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
+}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
+  va_end(again);
+  return out;
+}
+
+void AppendLine(std::string& out, std::string_view text) {
+  out.append(text);
+  out += "\r\n";
+}
+
+std::string ColumnLetters(std::string_view lead, int width, bool gap_before_tenth) {
+  std::string s(lead);
+  for (int x = 1; x <= kBoardSize; ++x) {
+    if (gap_before_tenth && x == 10) s += "  ";
+    s.append(static_cast<size_t>(width - 1), ' ');
+    s += static_cast<char>('A' + x - 1);
+  }
+  return s;
 }
 
 XY SymmetryTransform(int s, int x, int y) {

@@ -78,6 +78,14 @@ std::string CellToText(int m);
 // Removes the blanks (code 32 only) at the end.
 std::string TrimTrailingBlanks(std::string_view text);
 
+// Text of the debug views and listings.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Appends one listing line; every line of a listing ends with CR LF.
+void AppendLine(std::string& out, std::string_view text);
+// lead, then the column letters A..T, each right-aligned in width characters
+// (two more blanks before the tenth where the listing splits the board).
+std::string ColumnLetters(std::string_view lead, int width, bool gap_before_tenth);
+
 // Symmetries of the 15 x 15 book board: bit 0 mirrors x, bit 1 mirrors y,
 // bit 2 then exchanges x and y. The inverse applies the steps in reverse.
 XY SymmetryTransform(int s, int x, int y);

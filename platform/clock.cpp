@@ -33,6 +33,10 @@ int64_t HighResCounter() {
   return static_cast<int64_t>(ts.tv_sec) * kHighResFrequency + ts.tv_nsec;
 }
 
+double SecondsSince(int64_t start) {
+  return static_cast<double>(HighResCounter() - start) / static_cast<double>(kHighResFrequency);
+}
+
 uint32_t TickCountMs() { return static_cast<uint32_t>(HighResCounter() / 1000000); }
 
 DateTime LocalDateTime() { return g_fixed ? *g_fixed : FromRealtime(true); }

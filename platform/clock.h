@@ -10,6 +10,8 @@ namespace tessel::platform {
 // The high-resolution counter is the steady clock in nanoseconds.
 constexpr int64_t kHighResFrequency = 1000000000;
 int64_t HighResCounter();
+// Seconds from an earlier HighResCounter() reading until now.
+double SecondsSince(int64_t start);
 
 // Milliseconds of the steady clock, wrapping at 2^32.
 uint32_t TickCountMs();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "brain/declarations.h"
+#include "brain/util.h"
 #include "platform/message_box.h"
 #include "players/five_four.h"
 #include "players/line_shape.h"
@@ -23,9 +24,7 @@ std::string_view TPatternMoveEvaluator::GetName() const { return "Minta"; }
 
 void TPatternMoveEvaluator::Describe(platform::TextLines& form) const {
   TAbility::Describe(form);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.4g", static_cast<double>(Multiplier));
-  form.lines.push_back(std::string("Szorz\xF3:") + buf);
+  form.lines.push_back(util::Format("Szorz\xF3:%.4g", static_cast<double>(Multiplier)));
 }
 
 void TPatternMoveEvaluator::LoadTables() { patterns::LoadMoveTables(decl::DataFolder, Files, Tables); }
@@ -160,7 +159,7 @@ void TPatternMoveEvaluator::ThreatAdjust(CellValueList* values, const tavolsag::
   CellTable<float>* table = values == nullptr ? &OwnerPlayer().ValueTable : nullptr;
   for (int i = 1; i <= threats.ThreatCount; ++i) {
     const XY at = threats.ThreatCells[i];
-    if (at.x < 1 || at.x > kBoardSize || at.y < 1 || at.y > kBoardSize) continue;
+    if (!OnBoard(at)) continue;
     const int cell = CellIndex(at.x, at.y);
     float* v = nullptr;
     if (table != nullptr) {
@@ -181,58 +180,38 @@ void TPatternMoveEvaluator::ThreatAdjust(CellValueList* values, const tavolsag::
   }
 }
 
-namespace {
-
-// Appends one listing line; every line of the dump ends with CR LF.
-void Line(std::string& out, const std::string& text) { out += text + "\r\n"; }
-
-std::string Fmt(const char* format, int v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
-std::string LetterLine() {
-  std::string s = "    ";
-  for (int x = 1; x <= kBoardSize; ++x) {
-    if (x == 10) s += "  ";
-    s += "   ";
-    s += static_cast<char>('A' + x - 1);
-  }
-  return s;
-}
-
-}  // namespace
-
 void TPatternMoveEvaluator::DumpTables() const {
+  using util::AppendLine;
+  using util::Format;
+  const std::string letters = util::ColumnLetters("    ", 4, true);
   std::string out;
-  Line(out, LetterLine());
+  AppendLine(out, letters);
   for (int y = kBoardSize; y >= 1; --y) {
-    if (y == 10) Line(out, "");
-    std::string s = Fmt("%4d", y);
+    if (y == 10) AppendLine(out, "");
+    std::string s = Format("%4d", y);
     for (int x = 1; x <= kBoardSize; ++x) {
       if (x == 10) s += "  ";
-      s += Fmt("%4d", CellIndex(x, y));
+      s += Format("%4d", CellIndex(x, y));
     }
-    Line(out, s + " " + std::to_string(y));
+    AppendLine(out, s + " " + std::to_string(y));
   }
-  Line(out, LetterLine());
-  Line(out, "");
+  AppendLine(out, letters);
+  AppendLine(out, "");
   auto colour_lines = [&](int colour) {
     for (int c = 1; c <= kCellCount; ++c) {
       const int32_t* cls = TipTomb[colour][c];
       if (cls[1] <= 0 && cls[2] <= 0 && cls[3] <= 0 && cls[4] <= 0) continue;
-      std::string s = Fmt("%3d", c) + ".";
-      for (int d = 1; d <= 4; ++d) s += Fmt("%4d", cls[d]);
+      std::string s = Format("%3d", c) + ".";
+      for (int d = 1; d <= 4; ++d) s += Format("%4d", cls[d]);
       s += " ";
-      for (int d = 1; d <= 4; ++d) s += Fmt("%4d", AlTipTomb[colour][c][d]);
-      Line(out, s + "  " + Fmt("%3d", MoveValue(c)));
+      for (int d = 1; d <= 4; ++d) s += Format("%4d", AlTipTomb[colour][c][d]);
+      AppendLine(out, s + "  " + Format("%3d", MoveValue(c)));
     }
   };
-  Line(out, "Fekete TipTomb          AlTipTomb     MintaErtek");
+  AppendLine(out, "Fekete TipTomb          AlTipTomb     MintaErtek");
   colour_lines(1);
-  Line(out, "");
-  Line(out, "Feher  TipTomb          AlTipTomb    MintaErtek");
+  AppendLine(out, "");
+  AppendLine(out, "Feher  TipTomb          AlTipTomb    MintaErtek");
   colour_lines(2);
 
   // A debug listing must not stop the evaluation: a file that cannot be

@@ -28,18 +28,8 @@ constexpr float kNoReplyYet = 99999.0f;
 // five cell, as the module has always reported it.
 constexpr int kNoFiveCellLine = 1643;
 
-// Appends one listing line; every line of a listing ends with CR LF.
-void Line(std::string& out, std::string_view text) {
-  out.append(text);
-  out += "\r\n";
-}
-
-template <class... Args>
-std::string Fmt(const char* format, Args... args) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, args...);
-  return buf;
-}
+using util::AppendLine;
+using util::Format;
 
 // The cell's text, or "---" where a listing names no cell.
 std::string CellText(int m) { return m >= 1 && m <= kCellCount ? util::CellToText(m) : std::string("---"); }
@@ -117,9 +107,7 @@ std::string_view TPositionEvaluator::GetName() const {
 
 void TPositionEvaluator::Describe(platform::TextLines& form) const {
   TAbility::Describe(form);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.4g", static_cast<double>(Multiplier));
-  form.lines.push_back(std::string("Szorz\xF3:") + buf);
+  form.lines.push_back(Format("Szorz\xF3:%.4g", static_cast<double>(Multiplier)));
 }
 
 void TPositionEvaluator::LoadTables() { patterns::LoadPositionTables(decl::DataFolder, Files, Tables); }
@@ -349,8 +337,8 @@ void TPositionEvaluator::FollowForcedFour(int five_cell, int32_t& delta_s, int32
   }
   if (listing != nullptr) {
     std::string& out = listing->file.text;
-    Line(out, "Ellenfel 4-es, sajat vedekezes, ellenfel vedekezes utan, fekete ertek, feher ertek");
-    Line(out, Fmt("SValt:%6d EValt:%6d", delta_s, delta_o));
+    AppendLine(out, "Ellenfel 4-es, sajat vedekezes, ellenfel vedekezes utan, fekete ertek, feher ertek");
+    AppendLine(out, Format("SValt:%6d EValt:%6d", delta_s, delta_o));
     DumpBoardWithValues(out, true, listing->move);
   }
   if (next != 0) cells[next] = kEmpty;
@@ -375,8 +363,8 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
         listing.emplace(move);
         std::string& out = listing->file.text;
         DumpBoardWithValues(out, false, move);
-        Line(out, "Sajat lepes elott, fekete ertek, feher ertek.");
-        Line(out, "SOssz:" + std::to_string(t.SOsszeg) + " EOssz:" + std::to_string(t.EOsszeg) +
+        AppendLine(out, "Sajat lepes elott, fekete ertek, feher ertek.");
+        AppendLine(out, "SOssz:" + std::to_string(t.SOsszeg) + " EOssz:" + std::to_string(t.EOsszeg) +
                       " \xF6ssz:" + std::to_string(int64_t{t.SOsszeg} - t.EOsszeg));
         DumpBoardWithValues(out, true, move);
         DumpTypes(out);
@@ -397,10 +385,10 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     UpdateAround<true, false, S>(move, delta_s, delta_o, nullptr);
     if (listing) {
       std::string& out = listing->file.text;
-      Line(out, "Sajat lepes utan, fekete ertek, feher ertek.");
-      Line(out, Fmt("SValt:%6d EValt:%6d", delta_s, delta_o));
+      AppendLine(out, "Sajat lepes utan, fekete ertek, feher ertek.");
+      AppendLine(out, Format("SValt:%6d EValt:%6d", delta_s, delta_o));
       DumpBoardWithValues(out, true, move);
-      Line(out, "");
+      AppendLine(out, "");
     }
 
     // After a four the opponent has one sensible answer.
@@ -448,17 +436,17 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
               for (int k = 3; k <= 11; ++k) {
                 const int c = LineRecords[r][d].c[k];
                 if (c != 0 && cells[c] == kEmpty)
-                  Line(listing->file.text, CellText(c) + Fmt(" %d %d", d, static_cast<int>(t.TipTomb[O][c][d])));
+                  AppendLine(listing->file.text, CellText(c) + Format(" %d %d", d, static_cast<int>(t.TipTomb[O][c][d])));
               }
           }
           throw AssertionFailure("Nincs meg a ValaszXY", "Minta", kNoFiveCellLine);
         }
         if (listing) {
           std::string& out = listing->file.text;
-          Line(out, "Ellenfel vedekezes utan, fekete ertek, feher ertek");
-          Line(out, "XY:" + CellText(move) + " JoXY:" + CellText(r) + Fmt(" JoErt:%6d", ranking_value));
-          Line(out, Fmt("SValt:%6d EValt:%6d", reply_delta_s, reply_delta_o));
-          if (marked) Line(out, "JoXY n\xE9gyes volt. ValaszXY:" + CellText(five_cell));
+          AppendLine(out, "Ellenfel vedekezes utan, fekete ertek, feher ertek");
+          AppendLine(out, "XY:" + CellText(move) + " JoXY:" + CellText(r) + Format(" JoErt:%6d", ranking_value));
+          AppendLine(out, Format("SValt:%6d EValt:%6d", reply_delta_s, reply_delta_o));
+          if (marked) AppendLine(out, "JoXY n\xE9gyes volt. ValaszXY:" + CellText(five_cell));
           DumpBoardWithValues(out, true, move);
         }
         if (marked) FollowForcedFour<S>(five_cell, reply_delta_s, reply_delta_o, on_board, listing ? &*listing : nullptr);
@@ -493,18 +481,18 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     if (listing) {
       std::string& out = listing->file.text;
       const double ertek = t.Ertek;
-      Line(out, Fmt("AllasTer.Ertek l\xE9p\xE9s el\xF6tt:%8.3f", ertek));
-      Line(out, "     SValt  EValt    Valt     Ertek   Ertek");
+      AppendLine(out, Format("AllasTer.Ertek l\xE9p\xE9s el\xF6tt:%8.3f", ertek));
+      AppendLine(out, "     SValt  EValt    Valt     Ertek   Ertek");
       for (int i = 0; i < ReplyCount; ++i) {
         const double score = listing->score[i];
-        Line(out, CellText(ReplyCells[i]) +
-                      Fmt("%7d%7d%9.1f%9.1f%8.3f", listing->delta_s[i], listing->delta_o[i], score, score + ertek,
-                          score * static_cast<double>(Multiplier) + ertek));
+        AppendLine(out, CellText(ReplyCells[i]) +
+                            Format("%7d%7d%9.1f%9.1f%8.3f", listing->delta_s[i], listing->delta_o[i], score,
+                                   score + ertek, score * static_cast<double>(Multiplier) + ertek));
       }
-      Line(out, "");
-      Line(out, "XY: " + CellText(move) + " ValaszKo: " + CellText(BestReply) +
-                    Fmt(" Szin:%3d Ertek: %6.3f", decl::SideToMove, static_cast<double>(result)));
-      Line(out, "");
+      AppendLine(out, "");
+      AppendLine(out, "XY: " + CellText(move) + " ValaszKo: " + CellText(BestReply) +
+                    Format(" Szin:%3d Ertek: %6.3f", decl::SideToMove, static_cast<double>(result)));
+      AppendLine(out, "");
       DumpBoardWithValues(out, false, move);
       listing->file.Close();
     }
@@ -656,8 +644,8 @@ float TPositionEvaluator::SimpleValue(const tavolsag::CellList* list, int32_t co
   }
   SOsszeg = static_cast<int32_t>(own_sum);
   if (listing != nullptr) {
-    Line(*listing, "");
-    Line(*listing, "Sajat ertek, ellenfel ertek.");
+    AppendLine(*listing, "");
+    AppendLine(*listing, "Sajat ertek, ellenfel ertek.");
     DumpBoardSimple(*listing, true);
   }
 
@@ -680,13 +668,13 @@ float TPositionEvaluator::SimpleValue(const tavolsag::CellList* list, int32_t co
       (static_cast<double>(SOsszeg) * static_cast<double>(OwnSumWeight) - static_cast<double>(EOsszeg)) *
       static_cast<double>(Multiplier));
   if (listing != nullptr) {
-    Line(*listing, "Ellenfel vedekezes utan, sajat ertek, ellenfel ertek.");
-    Line(*listing, "XYMax:" + CellText(max_cell) + Fmt(" Max:%6d", max));
+    AppendLine(*listing, "Ellenfel vedekezes utan, sajat ertek, ellenfel ertek.");
+    AppendLine(*listing, "XYMax:" + CellText(max_cell) + Format(" Max:%6d", max));
     DumpBoardSimple(*listing, true);
-    Line(*listing, "SOsszeg: " + std::to_string(SOsszeg) + "  EOsszeg: " + std::to_string(EOsszeg) +
+    AppendLine(*listing, "SOsszeg: " + std::to_string(SOsszeg) + "  EOsszeg: " + std::to_string(EOsszeg) +
                        "  EOssz0: " + std::to_string(static_cast<int32_t>(other_sum)));
-    Line(*listing, "SOsszeg-EOsszeg: " + std::to_string(int64_t{SOsszeg} - EOsszeg) +
-                       Fmt("  Eredmeny: %7.4f", static_cast<double>(result)));
+    AppendLine(*listing, "SOsszeg-EOsszeg: " + std::to_string(int64_t{SOsszeg} - EOsszeg) +
+                       Format("  Eredmeny: %7.4f", static_cast<double>(result)));
   }
   return result;
 }
@@ -695,8 +683,8 @@ float TPositionEvaluator::EvaluateBoardSimple() {
   BestReply = -1;
   if (!decl::DebugOutputFlag) return SimpleValue(nullptr, 0, nullptr);
   ListingFile file("teszt0.txt");
-  Line(file.text, decl::SideToMove == 1 ? "x l\xE9p" : "o l\xE9p");
-  Line(file.text, "");
+  AppendLine(file.text, decl::SideToMove == 1 ? "x l\xE9p" : "o l\xE9p");
+  AppendLine(file.text, "");
   DumpBoardSimple(file.text, false);
   const float result = SimpleValue(nullptr, 0, &file.text);
   file.Close();
@@ -716,31 +704,21 @@ void TPositionEvaluator::DumpTypes(std::string& out) const {
     for (int c = 1; c <= kCellCount; ++c) {
       const uint8_t* cls = t.TipTomb[colour][c];
       if (cls[1] == 0 && cls[2] == 0 && cls[3] == 0 && cls[4] == 0) continue;
-      std::string s = Fmt("%3d.", c);
-      for (int d = 1; d <= 4; ++d) s += Fmt("%4d", static_cast<int>(cls[d]));
+      std::string s = Format("%3d.", c);
+      for (int d = 1; d <= 4; ++d) s += Format("%4d", static_cast<int>(cls[d]));
       s += " ";
-      for (int d = 1; d <= 4; ++d) s += Fmt("%4d", static_cast<int>(t.AlTipTomb[colour][c][d]));
-      Line(out, s + "  " + Fmt("%3d", CellValue(c, colour)));
+      for (int d = 1; d <= 4; ++d) s += Format("%4d", static_cast<int>(t.AlTipTomb[colour][c][d]));
+      AppendLine(out, s + "  " + Format("%3d", CellValue(c, colour)));
     }
   };
-  Line(out, "Fekete TipTomb          AlTipTomb     MintaErtek");
+  AppendLine(out, "Fekete TipTomb          AlTipTomb     MintaErtek");
   colour_lines(1);
-  Line(out, "");
-  Line(out, "Feher  TipTomb          AlTipTomb    MintaErtek");
+  AppendLine(out, "");
+  AppendLine(out, "Feher  TipTomb          AlTipTomb    MintaErtek");
   colour_lines(2);
 }
 
 namespace {
-
-std::string ColumnHeader(const char* lead, bool with_values) {
-  std::string s = lead;
-  for (int x = 1; x <= kBoardSize; ++x) {
-    if (with_values) s += ' ';
-    s += "  ";
-    s += static_cast<char>('A' + x - 1);
-  }
-  return s;
-}
 
 // A stone's mark; blocked cells write nothing.
 const char* StoneMark(int32_t state) { return state == kBlack ? "x" : state == kWhite ? "o" : ""; }
@@ -748,57 +726,57 @@ const char* StoneMark(int32_t state) { return state == kBlack ? "x" : state == k
 }  // namespace
 
 void TPositionEvaluator::DumpBoardWithValues(std::string& out, bool with_values, int move) const {
-  const std::string header = ColumnHeader("      ", with_values);
+  const std::string header = util::ColumnLetters("      ", with_values ? 4 : 3, false);
   const int boards = with_values ? 2 : 1;
   for (int board = 1; board <= boards; ++board) {
-    Line(out, header);
+    AppendLine(out, header);
     for (int y = kBoardSize; y >= 1; --y) {
-      std::string row = Fmt("%5d ", y);
+      std::string row = Format("%5d ", y);
       for (int x = 1; x <= kBoardSize; ++x) {
         const int m = CellIndex(x, y);
         const int32_t state = decl::Cells[m];
         if (state == kBlocked) continue;
         const char* width = with_values ? "%4s" : "%3s";
         if (state != kEmpty)
-          row += Fmt(width, StoneMark(state));
+          row += Format(width, StoneMark(state));
         else if (with_values)
-          row += Fmt("%4d", AllasTer ? AllasTer->CellValues[board][m] : 0);
+          row += Format("%4d", AllasTer ? AllasTer->CellValues[board][m] : 0);
         else
-          row += Fmt(width, m == move ? "*" : m == BestReply ? "@" : ".");
+          row += Format(width, m == move ? "*" : m == BestReply ? "@" : ".");
       }
-      Line(out, row + Fmt("%6d", y));
+      AppendLine(out, row + Format("%6d", y));
     }
-    Line(out, header);
-    Line(out, "");
+    AppendLine(out, header);
+    AppendLine(out, "");
   }
 }
 
 void TPositionEvaluator::DumpBoardSimple(std::string& out, bool with_values) const {
-  const std::string header = ColumnHeader("    ", with_values);
+  const std::string header = util::ColumnLetters("    ", with_values ? 4 : 3, false);
   const int boards = with_values ? 2 : 1;
   for (int board = 0; board < boards; ++board) {
-    Line(out, header);
+    AppendLine(out, header);
     for (int label = kBoardSize; label >= 1; --label) {
       const int y = kBoardSize + 1 - label;
-      std::string row = Fmt("%4d", label);
+      std::string row = Format("%4d", label);
       for (int x = 1; x <= kBoardSize; ++x) {
         const int m = CellIndex(x, y);
         const int32_t state = decl::Cells[m];
         if (state == kBlocked) continue;
         const char* width = with_values ? "%4s" : "%3s";
         if (state != kEmpty)
-          row += Fmt(width, StoneMark(state));
+          row += Format(width, StoneMark(state));
         else if (!with_values)
-          row += Fmt(width, ".");
+          row += Format(width, ".");
         else if (m == BestReply)
-          row += Fmt(width, "*");
+          row += Format(width, "*");
         else
-          row += Fmt("%4d", simple_values_[board][m]);
+          row += Format("%4d", simple_values_[board][m]);
       }
-      Line(out, row + Fmt("%6d", label));
+      AppendLine(out, row + Format("%6d", label));
     }
-    Line(out, header);
-    Line(out, "");
+    AppendLine(out, header);
+    AppendLine(out, "");
   }
 }
 

@@ -15,10 +15,6 @@ namespace tessel::search {
 
 namespace {
 
-double Seconds(int64_t from, int64_t to) {
-  return static_cast<double>(to - from) / static_cast<double>(decl::HighResFrequency);
-}
-
 // On every way out of the search: the board goes back to the game (an error
 // may leave search moves on it) and the search's time is recorded.
 class SearchExit {
@@ -26,7 +22,7 @@ class SearchExit {
   SearchExit(double& elapsed, int64_t start) : elapsed_(elapsed), start_(start) {}
   ~SearchExit() {
     util::UnmakeAll();
-    elapsed_ = Seconds(start_, platform::HighResCounter());
+    elapsed_ = platform::SecondsSince(start_);
   }
   SearchExit(const SearchExit&) = delete;
   SearchExit& operator=(const SearchExit&) = delete;

@@ -1,6 +1,5 @@
 #include "search/fadbgz.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -24,15 +23,7 @@ TraceController& Controller() {
 
 bool cancel_requested = false;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[128];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
+using util::Format;
 
 // One round of the message loop; false when it freed the form.
 bool Pump(const std::weak_ptr<const int>& alive) {

@@ -16,10 +16,6 @@ namespace tessel::search {
 
 namespace {
 
-double Seconds(int64_t from, int64_t to) {
-  return static_cast<double>(to - from) / static_cast<double>(decl::HighResFrequency);
-}
-
 int TopCell() {
   const XY top = decl::SearchMoveStack[decl::SearchMoveCount];
   return CellIndex(top.x, top.y);
@@ -95,7 +91,7 @@ int TDeepSearch::BestPatternMove(float& value) {
 float TDeepSearch::StaticMoveValue(int cell) {
   const int64_t start = platform::HighResCounter();
   const float v = PositionEvaluator->EvaluateMove(cell);
-  IdoAllas += Seconds(start, platform::HighResCounter());
+  IdoAllas += platform::SecondsSince(start);
   return v;
 }
 
@@ -124,7 +120,7 @@ void TDeepSearch::EvaluateLeaf(TMelyNode& node) {
       const int64_t start = platform::HighResCounter();
       PositionEvaluator->Prepare(RootEmptyCells, RootEmptyCount);
       node.Value = PositionEvaluator->EvaluateMove(cell);
-      IdoAllas += Seconds(start, platform::HighResCounter());
+      IdoAllas += platform::SecondsSince(start);
     }
     if (LeafVcfOn) {
       util::MakeMove(cell);

@@ -2,7 +2,6 @@
 // of a played subtree, and its statistics.
 #include "search/melyz.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <utility>
 
@@ -16,19 +15,11 @@ int32_t TraceStopCount = 0;
 
 namespace {
 
+using util::Format;
+
 TraceStopHandler& StopHandler() {
   static auto* handler = new TraceStopHandler();
   return *handler;
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
 }
 
 }  // namespace

@@ -16,10 +16,6 @@ namespace {
 
 constexpr float kDecided = 175.0f;
 
-double Seconds(int64_t from, int64_t to) {
-  return static_cast<double>(to - from) / static_cast<double>(decl::HighResFrequency);
-}
-
 }  // namespace
 
 void SearchAssert(const char* text, int line) { throw AssertionFailure(text, "MelyZ", line); }
@@ -452,7 +448,7 @@ void SearchTree::UjraZ() {
   const int64_t start = platform::HighResCounter();
   DistributeAll(*Root);
   RecomputeSubtreeZ(*Root);
-  IdoUjraZ += Seconds(start, platform::HighResCounter());
+  IdoUjraZ += platform::SecondsSince(start);
 }
 
 bool SearchTree::IsDecided() const { return Root != nullptr && std::fabs(Root->Value) > kDecided; }

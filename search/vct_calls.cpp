@@ -14,10 +14,6 @@ namespace tessel::search {
 
 namespace {
 
-double Seconds(int64_t from, int64_t to) {
-  return static_cast<double>(to - from) / static_cast<double>(decl::HighResFrequency);
-}
-
 int FirstCandidateCell(const TPlayer& p) { return CellIndex(p.Candidates[1].x, p.Candidates[1].y); }
 
 }  // namespace
@@ -27,7 +23,7 @@ void TDeepSearch::RunVct(VctKind kind) {
   VctSearcher->QuietMoveBudget = kind == VctKind::Fo ? 1 : 0;
   hash::UseHash = 1;
   VctSearcher->Evaluate();
-  const double t = Seconds(start, platform::HighResCounter());
+  const double t = platform::SecondsSince(start);
   IdoVCT += t;
   switch (kind) {
     case VctKind::Kis: Kis += t; break;

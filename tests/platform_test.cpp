@@ -186,6 +186,9 @@ TEST(Clock, CounterIsNanosecondsOfTheSteadyClock) {
   const int64_t b = HighResCounter();
   EXPECT_GE(b - a, 20000000);
   EXPECT_LT(b - a, 20 * kHighResFrequency);
+  const double seconds = SecondsSince(a);
+  EXPECT_GE(seconds, 0.02);
+  EXPECT_LT(seconds, 20.0);
 }
 
 TEST(Clock, DateTimeCanBePinned) {

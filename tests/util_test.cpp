@@ -51,6 +51,22 @@ TEST(CellText, TrimRemovesOnlyTrailingBlanks) {
   for (const auto& c : cases) EXPECT_EQ(TrimTrailingBlanks(c.in), c.out) << '"' << c.in << '"';
 }
 
+TEST(ListingText, FormatIsNotCutShortAndLinesEndInCrLf) {
+  EXPECT_EQ(Format("%6.2f|%-3d|%s", 1.5, 7, "x"), "  1.50|7  |x");
+  EXPECT_EQ(Format("%s", ""), "");
+  const std::string wide(600, 'w');
+  EXPECT_EQ(Format("<%s>", wide.c_str()), "<" + wide + ">");
+  std::string out = "a\r\n";
+  AppendLine(out, "b");
+  AppendLine(out, "");
+  EXPECT_EQ(out, "a\r\nb\r\n\r\n");
+}
+
+TEST(ListingText, ColumnLettersRightAlignedWithTheSplitBeforeJ) {
+  EXPECT_EQ(ColumnLetters("  ", 3, false), "    A  B  C  D  E  F  G  H  I  J  K  L  M  N  O  P  Q  R  S  T");
+  EXPECT_EQ(ColumnLetters("", 2, true), " A B C D E F G H I   J K L M N O P Q R S T");
+}
+
 TEST(BookHelpers, SymmetryMirrorsThenExchanges) {
   EXPECT_EQ(SymmetryTransform(5, 3, 7), (XY{7, 13}));
   EXPECT_EQ(SymmetryInverse(5, 7, 13), (XY{3, 7}));
