@@ -15,23 +15,11 @@
 
 namespace tessel::lines {
 
-// What the potential reads of the threat-space searcher, for the attacking
-// colour, as its threat bookkeeping holds it for the current position (only
-// empty cells are looked up). Any type with these two members will do, so
-// the searcher can hand in its own tables whatever their layout:
+// What the potential reads of the threat-space searcher (vct::TThreatView),
+// for the attacking colour, as its threat bookkeeping holds it for the
+// current position (only empty cells are looked up):
 //   int32_t DirectionCode(int d, int m) const;  // direction d = 1..4, cell 1..400
 //   int32_t CellValueBySum(int32_t sum) const;  // by the sum of a cell's four codes
-// ThreatTables is such a view over plain arrays.
-struct ThreatTables {
-  // directionCodes[d][m]: the line threat code of direction d through cell m
-  // with the attacker's stone on m; entry [0] is unused.
-  const int32_t* directionCodes[5];
-  // Cell values indexed by the sum of a cell's four codes (0..87,380).
-  const int32_t* cellValues;
-
-  int32_t DirectionCode(int d, int m) const { return directionCodes[d][m]; }
-  int32_t CellValueBySum(int32_t sum) const { return cellValues[sum]; }
-};
 
 // Stages of the potential, as passed to an evaluator-call hook.
 enum class PotentialStage { kOwnLines = 1, kGainLinesWithStone = 2, kGainLines = 3, kOwnLinesAgain = 4 };
@@ -119,8 +107,5 @@ int32_t ThreatPotential(const Tables& searcher, int c, Hook hook = {}) {
   }
   return p;
 }
-
-int32_t ThreatPotentialBlack(const ThreatTables& searcher, int c);
-int32_t ThreatPotentialWhite(const ThreatTables& searcher, int c);
 
 }  // namespace tessel::lines
