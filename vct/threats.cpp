@@ -264,13 +264,12 @@ int32_t TVctSearcher::FindFourThree() const {
     const int c = b.FoursList.cells[i];
     const TCellThreat& ct = b.cell[c];
     if (ct.combined == kCodeOpenFour) return c;
-    int fourDir = 0;
-    while (fourDir < 4 && ct.code[fourDir] != kCodeFour) ++fourDir;
-    if (fourDir == 4) continue;
-    const int32_t reply = CombinedCode(Y, ct.defence[fourDir]);
-    if (IsFourCode(reply)) continue;
+    // 0: no direction holds a simple four (a four's defence cell is its five point).
+    const int block = FourDefence(X, c);
+    if (block == 0 || IsFourCode(CombinedCode(Y, block))) continue;
+    // The four's own direction holds no three.
     for (int d = 0; d < 4; ++d)
-      if (d != fourDir && ct.code[d] == kCodeThree) return c;
+      if (ct.code[d] == kCodeThree) return c;
   }
   return 0;
 }

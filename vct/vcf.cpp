@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kLineListCapacity = 32;  // 8 line neighbours in each of 4 directions
 
-// The defence cell of the four that colour x makes on c: the one direction
-// whose code is 1365.
-inline int FourDefenceCell(const TVctSearcher& s, int x, int c) {
-  for (int d = 1; d <= 4; ++d)
-    if (s.DirectionCode(x, d, c) == kCodeFour) return s.DefenceCell(x, d, c);
-  return 0;
-}
-
 }  // namespace
 
 template <int A>
@@ -42,7 +34,7 @@ int32_t TVctSearcher::VcfTry(int q, int ply, int depthLimit, int plyOffset, int 
   UpdateThreats<D>(q, 0);
   if (r != kCodeFour && !BookkeepingOverflow) platform::ShowMessageBox("Baj Van: VCF_DB");
 
-  const int e = FourDefenceCell(*this, A, q);
+  const int e = FourDefence(A, q);
   if (e < 1 || e > kCellCount || cells[e] != kEmpty) {
     // Bookkeeping that names no free answer is broken (an overflow dropped
     // entries): a stone on it would land outside the board.
@@ -59,7 +51,7 @@ int32_t TVctSearcher::VcfTry(int q, int ply, int depthLimit, int plyOffset, int 
   UpdateThreats<A>(e, 0);
   const int32_t r2 = UpdateThreats<D>(e, 0);
   if (r2 == kCodeFour) {
-    if (ply < depthLimit) VcfForcedCell = FourDefenceCell(*this, D, e);
+    if (ply < depthLimit) VcfForcedCell = FourDefence(D, e);
   } else {
     VcfForcedCell = 0;
   }

@@ -304,6 +304,18 @@ class TVctSearcher : public TAbility {
   int32_t DirectionCode(int x, int d, int c) const { return Book[x].cell[c].code[d - 1]; }
   int32_t DefenceCell(int x, int d, int c) const { return Book[x].cell[c].defence[d - 1]; }
   int32_t CombinedCode(int x, int c) const { return Book[x].cell[c].combined; }
+  // The first direction 1..4 in which x's code at c is `code`; 0 when none.
+  int FirstDirectionWith(int x, int c, int32_t code) const {
+    for (int d = 1; d <= 4; ++d)
+      if (DirectionCode(x, d, c) == code) return d;
+    return 0;
+  }
+  // The cell that answers the four colour x makes on c: the defence cell of
+  // the first direction whose code is a simple four; 0 when there is none.
+  int32_t FourDefence(int x, int c) const {
+    const int d = FirstDirectionWith(x, c, kCodeFour);
+    return d != 0 ? DefenceCell(x, d, c) : 0;
+  }
   // Cell value of colour x at c: orders every candidate list.
   int32_t CellValue(int x, int c) const { return CellValueTable[Book[x].cell[c].codeSum]; }
 
@@ -343,16 +355,6 @@ class TVctSearcher : public TAbility {
   // --- Proof search ---
   // 0 undecided, A proven win (WinningMove holds the first move when the win
   // is at ply 1), 3 refuted. The caller resets the iteration first.
-  template <int A>
-  int32_t VctSearch(int ply, int depthLimit, int plyOffset, int harmasSzam, int nodeSide,
-                    int linkSzam, int quietMoveBudget, int lastAttackerMove,
-                    int ellenFourLinkSzam, bool counterFourChain, bool vcfThreat) {
-    return VctNode<A>(TVctParams{ply, depthLimit, plyOffset, harmasSzam, nodeSide, linkSzam,
-                                 quietMoveBudget, lastAttackerMove, ellenFourLinkSzam,
-                                 counterFourChain, vcfThreat});
-  }
-  int32_t VctSearchBlack(const TVctParams& p) { return VctNode<kBlack>(p); }
-  int32_t VctSearchWhite(const TVctParams& p) { return VctNode<kWhite>(p); }
   // The root call of an iteration with the searcher's own budgets.
   int32_t RootVctSearch(int side, int depthLimit);
   void RecordRootWin(int ply) {

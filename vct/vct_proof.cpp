@@ -21,14 +21,6 @@ constexpr int32_t kGoOn = -1;
 
 inline bool FreeCell(int c) { return c >= 1 && c <= kCellCount && decl::Cells[c] == kEmpty; }
 
-// The cell that answers the four colour x makes on c: the defence cell of
-// the first direction whose code is a simple four.
-inline int FourDefence(const TVctSearcher& s, int x, int c) {
-  for (int d = 1; d <= 4; ++d)
-    if (s.DirectionCode(x, d, c) == kCodeFour) return s.DefenceCell(x, d, c);
-  return 0;
-}
-
 // The defence cells of X's first three on the board: out[0..2] = first,
 // second and third key cell, the third 0 unless the three has three.
 template <int X>
@@ -139,7 +131,7 @@ int32_t TVctSearcher::AttackerNode(const TVctParams& node, TVctFrame& frame) {
     int forced = 0;
     bool confirm = false;
     if (code == kCodeFour) {
-      forced = FourDefence(*this, A, f);
+      forced = FourDefence(A, f);
       if (BlockMoveIsLast) child.LastAttackerMove = f;
     } else if (code == kCodeThree && node.HarmasSzam > 0) {
       --child.HarmasSzam;
@@ -232,7 +224,7 @@ int32_t TVctSearcher::AttackerNode(const TVctParams& node, TVctFrame& frame) {
     TVctParams ch = child;
     ch.LastAttackerMove = c;
     if (other && hasLast) --ch.LinkSzam;
-    return rankedTry(c, slot, FourDefence(*this, A, c), ch);
+    return rankedTry(c, slot, FourDefence(A, c), ch);
   };
 
   if (hasLast && lineFours > 0) {
@@ -345,7 +337,7 @@ int32_t TVctSearcher::DefenderNode(const TVctParams& node, TVctFrame& frame) {
     const int32_t code = CombinedCode(D, g);
     if (code == kCodeOpenFour) return hash::kRefuted;
     child.CounterFourChain = false;
-    const int forced = code == kCodeFour ? FourDefence(*this, D, g) : 0;
+    const int forced = code == kCodeFour ? FourDefence(D, g) : 0;
     const int32_t r = VctTry<A>(node, g, forced, child, false);
     if (r == A) {
       RecordRootWin(ply);
@@ -391,7 +383,7 @@ int32_t TVctSearcher::DefenderNode(const TVctParams& node, TVctFrame& frame) {
       TVctParams ch = child;
       ch.CounterFourChain = c != dc[0] && c != dc[1] && c != dc[2];
       if (!node.CounterFourChain && ch.CounterFourChain) --ch.EllenFourLinkSzam;
-      const int32_t r = reply(c, FourDefence(*this, D, c), ch);
+      const int32_t r = reply(c, FourDefence(D, c), ch);
       if (r != kGoOn) return r;
     }
   }
@@ -406,7 +398,7 @@ int32_t TVctSearcher::DefenderNode(const TVctParams& node, TVctFrame& frame) {
       if (counterFours && four) continue;  // tried as a counter-four
       TVctParams ch = child;
       ch.CounterFourChain = false;
-      const int32_t r = reply(c, !counterFours && four ? FourDefence(*this, D, c) : 0, ch);
+      const int32_t r = reply(c, !counterFours && four ? FourDefence(D, c) : 0, ch);
       if (r != kGoOn) return r;
     }
   }

@@ -71,11 +71,6 @@ void TVctSearcher::MarkVcfZone() {
     if (q >= 1 && q <= kCellCount) costsquares::ZoneStamp[q] = zone;
   };
   auto markAlong = [&](int c, int d, int offset) { mark(decl::LineRecords[c][d].c[7 + offset]); };
-  auto firstDirection = [this](int c, int32_t code) {
-    for (int d = 1; d <= 4; ++d)
-      if (DirectionCode(A, d, c) == code) return d;
-    return 0;
-  };
 
   const int length = std::clamp(VcfLine.Length, 0, kCellCount);
   for (int k = 1; k <= length; ++k) {
@@ -97,10 +92,7 @@ void TVctSearcher::MarkVcfZone() {
       }
       continue;
     }
-    if (k == length) {
-      const int d = firstDirection(a, kCodeFour);
-      if (d != 0) r = DefenceCell(A, d, a);
-    }
+    if (k == length && FirstDirectionWith(A, a, kCodeFour) != 0) r = FourDefence(A, a);
     mark(a);
     // A reply never written names no cell to look around.
     const bool reply = r >= 1 && r <= kCellCount;
@@ -124,7 +116,7 @@ void TVctSearcher::MarkVcfZone() {
       }
     }
     if (k == length) {
-      const int d = firstDirection(a, kCodeThree);
+      const int d = FirstDirectionWith(A, a, kCodeThree);
       if (d != 0) {
         const linethreat::LineThreat t = linethreat::Classify<A>(decl::LineRecords[a][d]);
         markAlong(a, d, t.keyOffset1);
