@@ -99,7 +99,6 @@ TVunaPlayer::TVunaPlayer(int level) : Level(level) {
   Register(*Search->VctSearcher);
   Search->ZLimitDefault = 0.03f;
   CandidateWindow = 0.35f;
-  Search->CandidateWindow = CandidateWindow;
   InfoCount = 3;
 
   // What every level shares.

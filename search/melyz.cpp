@@ -42,8 +42,7 @@ TDeepSearch::TDeepSearch(TPlayer& owner) : TAbility(owner) {
   VctSearcher = std::make_unique<vct::TVctSearcher>(owner);
   VctSearcher->QuietMoveBudget = 0;
   VctSearcher->VctLevel = 0;
-  CandidateWindow = owner.CandidateWindow;
-  WideMargin = 2.0f * CandidateWindow;
+  WideMargin = 2.0f * owner.CandidateWindow;
   PlanDefaults();
 }
 

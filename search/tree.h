@@ -175,7 +175,7 @@ class SearchTree {
   uint8_t LocalityOn = 0;
   float ParentWeights[3] = {0.0f, 0.05f, 0.1f};
   float GrandparentWeights[3] = {0.0f, 0.05f, 0.1f};
-  // The owner player's candidate window (the deep search copies it).
+  // The owner player's candidate window, copied at the start of every search.
   float CandidateWindow = 0.35f;
 
   uint8_t MainLineFlag = 0;
