@@ -140,7 +140,7 @@ TVunaPlayer::~TVunaPlayer() { Search.reset(); }
 
 void TVunaPlayer::Evaluate() { Search->Evaluate(); }
 
-void TVunaPlayer::ReleaseSearch() { Search->ReleaseTreeAfterMove(); }
+void TVunaPlayer::ReleaseSearch() { Search->ReleaseTree(); }
 
 void TVunaPlayer::GetStatusText(std::string& text) { Search->StatusLine(text); }
 

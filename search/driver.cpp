@@ -67,7 +67,7 @@ bool TDeepSearch::PrepareSearch() {
       AdvanceRootByReply(reply);
       if (decl::TraceMode == 2 && Root != nullptr) TraceStop("Ez maradt.", nullptr, 0);
     } else {
-      ReleaseTree();
+      FaTorles(Root);
     }
   }
 

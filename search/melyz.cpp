@@ -63,7 +63,7 @@ void TDeepSearch::PlanDefaults() {
 }
 
 TDeepSearch::~TDeepSearch() {
-  ReleaseTree();
+  FaTorles(Root);
   PositionEvaluator.reset();
   PatternEvaluator.reset();
   VctSearcher.reset();
@@ -79,12 +79,12 @@ void TDeepSearch::LoadTables() {
 // ---------------------------------------------------------------------------
 // Keeping the played subtree
 
-void TDeepSearch::ReleaseTreeAfterMove() {
+void TDeepSearch::ReleaseTree() {
   if (Root == nullptr) return;
   if (KeepTree)
     KeepPlayedSubtree();
   else
-    ReleaseTree();
+    FaTorles(Root);
 }
 
 namespace {
@@ -110,7 +110,7 @@ TMelyNode* SurvivorOf(TMelyNode& root, int cell, bool decided) {
 bool TDeepSearch::StepRootTo(int cell) {
   TMelyNode* survivor = SurvivorOf(*Root, cell, IsDecided());
   if (survivor == nullptr) {
-    ReleaseTree();
+    FaTorles(Root);
     return false;
   }
   FreeSubtree(Root);

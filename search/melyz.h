@@ -112,7 +112,8 @@ class TDeepSearch : public TAbility, public SearchTree {
   void ExtendBudget();
 
   // --- Keeping a tree for the next move (hosts that keep their player) ---
-  void ReleaseTreeAfterMove();
+  // After the move: keeps the played subtree (KeepTree) or releases the tree.
+  void ReleaseTree();
   void KeepPlayedSubtree();
   // Descends the kept tree by the opponent's reply on cell.
   void AdvanceRootByReply(int cell);

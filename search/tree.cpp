@@ -196,7 +196,9 @@ void SearchTree::FreeSubtree(TMelyNode* node) {
 void SearchTree::FaTorles(TMelyNode* node) {
   if (node == nullptr) return;
   if (node == Root) {
-    ReleaseTree();
+    // The whole tree: the arena is emptied at once.
+    Root = nullptr;
+    Arena.Clear();
     return;
   }
   if (node->Parent != nullptr && node->IndexInParent >= 1 &&
@@ -204,11 +206,6 @@ void SearchTree::FaTorles(TMelyNode* node) {
       node->Parent->E(node->IndexInParent).Child == node)
     node->Parent->E(node->IndexInParent).Child = nullptr;
   FreeSubtree(node);
-}
-
-void SearchTree::ReleaseTree() {
-  Root = nullptr;
-  Arena.Clear();
 }
 
 // ---------------------------------------------------------------------------

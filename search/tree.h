@@ -123,10 +123,8 @@ class SearchTree {
   // Gives the node a new entry array of count entries (value-initialised).
   // The old array and the subtrees under it are released.
   void ReplaceEntries(TMelyNode& node, int count);
-  // Releases a node, its subtree and its entry arrays.
+  // Releases a node, its subtree and its entry arrays; the root, the whole tree.
   void FaTorles(TMelyNode* node);
-  // Releases the whole tree at once.
-  void ReleaseTree();
   // Gives back a node and its subtree node by node (the rest of the tree
   // stays); the caller unlinks it from its parent.
   void FreeSubtree(TMelyNode* node);

@@ -100,7 +100,7 @@ class DebugViewTest : public SearchTest {
 
   // A chain of nodes with one move each, on cells 1, 2, ...
   TMelyNode* Chain(int length) {
-    if (s->Root != nullptr) s->ReleaseTree();
+    if (s->Root != nullptr) s->FaTorles(s->Root);
     s->Root = s->NewRoot();
     TMelyNode* node = s->Root;
     for (int k = 1; k <= length; ++k) {

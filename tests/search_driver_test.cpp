@@ -328,6 +328,21 @@ TEST_F(KeepTreeTest, TrivialOrDecidedSubtreesAreNotKept) {
   EXPECT_EQ(s->Root, nullptr);
 }
 
+// The player's release after its move keeps the played subtree only when
+// the search keeps trees.
+TEST_F(KeepTreeTest, ReleaseAfterTheMoveKeepsThePlayedSubtreeOnlyWithKeepTree) {
+  for (uint8_t keep : {uint8_t{1}, uint8_t{0}}) {
+    SetUp();
+    s->KeepTree = keep;
+    TMelyNode* opp = s->NewChildNode(*s->Root, 1);
+    Give(*opp, {"N13", "H11"});
+    decl::BestMove = XY{CellX(Cell("L11")), CellY(Cell("L11"))};
+    player->ReleaseSearch();
+    EXPECT_EQ(s->Root, keep ? opp : nullptr);
+    EXPECT_EQ(s->Arena.LiveNodes(), keep ? 1 : 0);
+  }
+}
+
 TEST_F(KeepTreeTest, AKeptTreeAdvancesByTheReply) {
   TMelyNode* opp = s->NewChildNode(*s->Root, 1);
   Give(*opp, {"N13", "H11"});

@@ -397,7 +397,7 @@ TEST_F(TreeTest, ReplacingEntriesReleasesWhatHungBelowThem) {
   EXPECT_EQ(tree.Arena.LiveNodes(), 4);
   tree.ReplaceEntries(Root(), 3);
   EXPECT_EQ(tree.Arena.LiveNodes(), 1);
-  tree.ReleaseTree();
+  tree.FaTorles(tree.Root);
   EXPECT_EQ(tree.Root, nullptr);
   EXPECT_EQ(tree.Arena.LiveNodes(), 0);
 }

@@ -50,7 +50,7 @@ TEST_F(VctCallsTest, ARootWinEndsTheSearchBeforeAnyTree) {
     SCOPED_TRACE(swap);
     SetUp();
     search::TDeepSearch& s = Begin(swap ? Position{kQuiet.white, kQuiet.black} : kQuiet);
-    s.ReleaseTree();
+    s.FaTorles(s.Root);
     const int engine = decl::SideToMove;
     vct->rule = [engine](const VctCall& c) { return c.side == engine && c.path.empty() ? Cell("M13") : 0; };
     EXPECT_FALSE(s.PrepareSearch());
