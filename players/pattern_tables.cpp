@@ -2,10 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string_view>
-#include <vector>
 
 #include "brain/declarations.h"
 
@@ -18,64 +16,74 @@ namespace {
 
 constexpr char kCtrlZ = 26;  // an old end-of-file mark; counts as the end in both formats
 
-std::vector<char> Slurp(const std::string& path) {
+std::FILE* Open(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    int err = errno;
+    const int err = errno;
     if (err == ENOENT || err == ENOTDIR) throw TableLoadError("File not found", path);
     throw TableLoadError("I/O error " + std::to_string(err), path);
   }
-  std::vector<char> data;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
-  int err = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (err != 0) throw TableLoadError("I/O error " + std::to_string(err), path);
-  return data;
+  return f;
 }
 
-// The old runtime's text-file reading, over a buffer. Only what the two
-// formats need: an end test on the very next character, integers that skip
-// everything up to code 32 before them, and skipping to a line's end.
+// Closes the file on every way out.
+struct FileCloser {
+  std::FILE* f;
+  ~FileCloser() { std::fclose(f); }
+};
+
+// The old runtime's text-file reading, record by record as the file comes
+// in, so that a read error keeps what the records before it stored. Only
+// what the two formats need: an end test on the very next character,
+// integers that skip everything up to code 32 before them, and skipping to
+// a line's end.
 class Reader {
  public:
-  Reader(const std::vector<char>& data, const std::string& path) : path_(path) {
-    p_ = data.data();
-    end_ = p_ + data.size();
-    if (data.empty()) return;
-    if (const void* z = std::memchr(p_, kCtrlZ, data.size())) end_ = static_cast<const char*>(z);
-  }
+  Reader(std::FILE* f, const std::string& path) : f_(f), path_(path) {}
 
-  bool Eof() const { return p_ == end_; }
-  char Next() const { return *p_; }  // only when !Eof()
+  bool Eof() { return !Fill(); }
+  char Next() const { return buf_[pos_]; }  // only when !Eof()
 
   // Nothing but blanks and line ends left: 0, without error.
   int32_t ReadInt() {
-    while (!Eof() && Byte() <= 32) ++p_;
-    const char* start = p_;
-    while (!Eof() && Byte() > 32) ++p_;
-    std::string_view token(start, p_ - start);
+    while (!Eof() && Byte() <= 32) ++pos_;
+    std::string token;
+    while (!Eof() && Byte() > 32) token += buf_[pos_++];
     if (token.empty()) return 0;
     return Convert(token);
   }
 
   // Up to and including the line feed.
   void SkipLine() {
-    while (!Eof() && *p_++ != '\n') {
-    }
+    while (!Eof())
+      if (buf_[pos_++] == '\n') return;
   }
 
   // Up to and including the next ':'; false when there is none.
   bool SkipPastColon() {
-    while (!Eof()) {
-      if (*p_++ == ':') return true;
-    }
+    while (!Eof())
+      if (buf_[pos_++] == ':') return true;
     return false;
   }
 
  private:
-  unsigned char Byte() const { return static_cast<unsigned char>(*p_); }
+  unsigned char Byte() const { return static_cast<unsigned char>(buf_[pos_]); }
+
+  // False at the end of the file or at a Ctrl-Z; a failed read throws.
+  bool Fill() {
+    if (ended_) return false;
+    if (pos_ == len_) {
+      pos_ = 0;
+      len_ = std::fread(buf_, 1, sizeof buf_, f_);
+      if (len_ == 0) {
+        if (std::ferror(f_)) throw TableLoadError("I/O error " + std::to_string(errno), path_);
+        ended_ = true;
+        return false;
+      }
+    }
+    if (buf_[pos_] == kCtrlZ) ended_ = true;
+    return !ended_;
+  }
 
   int32_t Convert(std::string_view t) const {
     size_t i = 0;
@@ -98,18 +106,25 @@ class Reader {
     return static_cast<int32_t>(v);
   }
 
-  const char* p_;
-  const char* end_;
+  std::FILE* f_;
   const std::string& path_;
+  char buf_[4096];
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace
 
 void ReadValueList(const std::string& path, SubCodeTable& first, SubCodeTable* second) {
-  std::vector<char> data = Slurp(path);
+  FileCloser file{Open(path)};
   first.fill(0);
   if (second != nullptr) second->fill(0);
-  Reader r(data, path);
+  ReadValueList(file.f, path, first, second);
+}
+
+void ReadValueList(std::FILE* f, const std::string& path, SubCodeTable& first, SubCodeTable* second) {
+  Reader r(f, path);
   // Blank lines after the last record make one more record of zeros: entry 0
   // is overwritten with 0, which the shipped files keep at 0 anyway.
   while (!r.Eof()) {
@@ -125,8 +140,12 @@ void ReadValueList(const std::string& path, SubCodeTable& first, SubCodeTable* s
 
 void ReadPairMatrix(const std::string& path, PairTable& m) {
   for (auto& row : m) row.fill(0);
-  std::vector<char> data = Slurp(path);
-  Reader r(data, path);
+  FileCloser file{Open(path)};
+  ReadPairMatrix(file.f, path, m);
+}
+
+void ReadPairMatrix(std::FILE* f, const std::string& path, PairTable& m) {
+  Reader r(f, path);
   for (int i = 0; i < 3; ++i) r.SkipLine();
   while (!r.Eof()) {
     if (!r.SkipPastColon()) break;  // a final line end, or text without data

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -43,16 +44,23 @@ class TableLoadError : public std::runtime_error {
 };
 
 // Records "index value [value] comment". second == nullptr reads one value per
-// record. Both tables are zeroed only once the file has opened. An index
-// outside 0..200 is skipped. Throws TableLoadError; a record whose number
-// fails to convert is not stored.
+// record. Both tables are zeroed only once the file has opened, then filled
+// record by record. An index outside 0..200 is skipped. Throws
+// TableLoadError; the records before an error stay stored, the record whose
+// number fails to convert is not.
 void ReadValueList(const std::string& path, SubCodeTable& first, SubCodeTable* second);
+// The records of a file already open (path names it in errors), stored over
+// what the tables hold.
+void ReadValueList(std::FILE* f, const std::string& path, SubCodeTable& first, SubCodeTable* second);
 
 // Three header lines, then per data line "text:" column row0 row1 ...
-// The matrix is zeroed before the file is opened. A column outside 0..9 or
-// values beyond the tenth are skipped. A data line ends at CR or LF right
-// after a value. Throws TableLoadError.
+// The matrix is zeroed before the file is opened, then filled line by line.
+// A column outside 0..9 or values beyond the tenth are skipped. A data line
+// ends at CR or LF right after a value. Throws TableLoadError; the values
+// read before an error stay stored.
 void ReadPairMatrix(const std::string& path, PairTable& m);
+// The lines of a file already open, stored over what the matrix holds.
+void ReadPairMatrix(std::FILE* f, const std::string& path, PairTable& m);
 
 // Q = the six pair sums, lower direction first, in 16-bit arithmetic: only the
 // low 16 bits of each entry count and the sum wraps (40,000 -> -25,536).

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +45,43 @@ void FillWith(PairTable& m, int32_t v) {
 std::string LfOnly(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
   return s;
+}
+
+// An open file that yields its bytes and then fails as a bad disk would.
+class FailingFile {
+ public:
+  explicit FailingFile(std::string bytes) : bytes_(std::move(bytes)) {
+    f_ = fopencookie(this, "r", cookie_io_functions_t{&FailingFile::Read, nullptr, nullptr, nullptr});
+  }
+  ~FailingFile() { std::fclose(f_); }
+  std::FILE* get() const { return f_; }
+
+ private:
+  static ssize_t Read(void* cookie, char* buf, size_t size) {
+    auto& self = *static_cast<FailingFile*>(cookie);
+    if (self.at_ == self.bytes_.size()) {
+      errno = EIO;
+      return -1;
+    }
+    const size_t n = std::min(size, self.bytes_.size() - self.at_);
+    std::memcpy(buf, self.bytes_.data() + self.at_, n);
+    self.at_ += n;
+    return static_cast<ssize_t>(n);
+  }
+
+  std::string bytes_;
+  size_t at_ = 0;
+  std::FILE* f_;
+};
+
+// The cause of the TableLoadError a read throws and the path it names.
+std::string LoadError(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const TableLoadError& e) {
+    return e.Cause() + " in " + e.Path();
+  }
+  return "no error";
 }
 
 // --- Value lists -----------------------------------------------------------
@@ -135,14 +175,42 @@ TEST_F(ValueListTest, MissingFileLeavesTheTablesAlone) {
   EXPECT_EQ(std::count(opp.begin(), opp.end(), 8), kSubCodeEntries);
 }
 
-TEST_F(ValueListTest, UnreadableFileIsAnIoError) {
+// The file opened, so the tables were zeroed before the first read failed.
+TEST_F(ValueListTest, UnreadableFileIsAnIoErrorAfterTheTablesWereZeroed) {
   fs::create_directory(Path("M1Ertek.dat"));  // opens, but reading fails
   SubCodeTable own, opp;
-  try {
-    ReadValueList(Path("M1Ertek.dat"), own, &opp);
-    FAIL() << "no error";
-  } catch (const TableLoadError& e) {
-    EXPECT_EQ(e.Cause(), "I/O error 21");
+  FillWith(own, 7);
+  FillWith(opp, 8);
+  EXPECT_EQ(LoadError([&] { ReadValueList(Path("M1Ertek.dat"), own, &opp); }),
+            "I/O error 21 in " + Path("M1Ertek.dat"));
+  EXPECT_EQ(own, SubCodeTable{});
+  EXPECT_EQ(opp, SubCodeTable{});
+}
+
+// Records are stored as they are read: those before a failed read stay, the
+// record the failure cut short is not stored, and entries no record named
+// keep what they held. Long files are read in pieces: records cross them.
+TEST_F(ValueListTest, AReadErrorKeepsTheRecordsBeforeIt) {
+  for (const std::string& comment : {std::string(""), std::string(100, '#')}) {
+    std::string bytes;
+    for (int i = 0; i <= 120; ++i)
+      bytes += std::to_string(i) + " " + std::to_string(i + 1) + " -" + std::to_string(i) + " " + comment + "\r\n";
+    bytes += "121 5";
+    SCOPED_TRACE(bytes.size());
+    FailingFile file(bytes);
+    SubCodeTable own, opp;
+    FillWith(own, 7);
+    FillWith(opp, 8);
+    EXPECT_EQ(LoadError([&] { ReadValueList(file.get(), "M1Ertek.dat", own, &opp); }),
+              "I/O error 5 in M1Ertek.dat");
+    for (int i = 0; i <= 120; ++i) {
+      ASSERT_EQ(own[i], i + 1) << i;
+      ASSERT_EQ(opp[i], -i) << i;
+    }
+    for (int i = 121; i < kSubCodeEntries; ++i) {
+      ASSERT_EQ(own[i], 7) << i;
+      ASSERT_EQ(opp[i], 8) << i;
+    }
   }
 }
 
@@ -205,6 +273,21 @@ TEST_F(PairMatrixTest, ReadsColumnsAndReportsErrorsAsTheRuntimeDid) {
       EXPECT_EQ(t.guard, (std::array<int32_t, kClassCount>{}));
     }
   }
+}
+
+TEST_F(PairMatrixTest, AReadErrorKeepsTheColumnsBeforeIt) {
+  FailingFile file(std::string(kHeader) + "a: 0 1 2\r\nb: 1 3 4\r\nc: 2 5 6");
+  PairTable m;
+  FillWith(m, 9);
+  EXPECT_EQ(LoadError([&] { ReadPairMatrix(file.get(), "M1Sajat.dat", m); }), "I/O error 5 in M1Sajat.dat");
+  PairTable want;
+  FillWith(want, 9);
+  want[0][0] = 1;
+  want[1][0] = 2;
+  want[0][1] = 3;
+  want[1][1] = 4;
+  want[0][2] = 5;  // read before the failure cut the line short
+  EXPECT_EQ(m, want);
 }
 
 TEST_F(PairMatrixTest, MissingFileStillZeroesTheMatrix) {
