@@ -98,8 +98,10 @@ void TPatternMoveEvaluator::Evaluate() {
   for (int i = 1; i <= count; ++i) {
     const int c = list[i];
     ClassifyCell(c);
+    // One rounding: the product joins the sum unrounded (exact in double).
     float& v = table.cell(c);
-    v = static_cast<float>(static_cast<double>(v) + static_cast<double>(Scaled(MoveValue(c), Multiplier)));
+    v = static_cast<float>(static_cast<double>(v) + static_cast<double>(static_cast<float>(MoveValue(c))) *
+                                                        static_cast<double>(Multiplier));
   }
   ThreatReducedCount = 0;
   if (UseThreats) ThreatAdjust(nullptr, nullptr, 0);

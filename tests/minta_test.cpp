@@ -60,11 +60,26 @@ TEST(PatternMoveEvaluator, ZeroTableSumSinksToMinusFiveHundred) {
   ASSERT_GT(e.count, 0);
   for (int i = 1; i <= e.count; ++i) EXPECT_EQ(e.values[i], -4.0f) << Text(e.list[i]);
 
-  // Evaluate adds the same into the player's table, only on candidate cells.
+  // Evaluate adds -500 * Multiplier into the player's table, rounded once
+  // with the sum, only on candidate cells.
   e.player.ValueTable.cell(Cell("K12")) = 1.0f;
   e.minta.Evaluate();
-  EXPECT_EQ(e.player.ValueTable.cell(Cell("K12")), -3.0f);
+  EXPECT_EQ(e.player.ValueTable.cell(Cell("K12")), static_cast<float>(1.0 - 500.0 * static_cast<double>(0.008f)));
   EXPECT_EQ(e.player.ValueTable.cell(Cell("A1")), 0.0f);
+}
+
+// Evaluate adds v * Multiplier into the table with one rounding: the
+// product is not rounded to float32 on its own first.
+TEST(PatternMoveEvaluator, EvaluateAddsTheScaledValueWithOneRounding) {
+  SetPosition({{"K10"}, {"L11"}}, 1);
+  Evaluator e(/*shipped_tables=*/false);
+  e.minta.Tables.OwnSubCodeValues.fill(-4028);  // four directions: v = -16112
+  e.player.ValueTable.cell(Cell("K12")) = 1.0f;
+  e.minta.Evaluate();
+  const double product = -16112.0 * static_cast<double>(0.008f);
+  const float once = static_cast<float>(1.0 + product);
+  ASSERT_NE(once, static_cast<float>(1.0 + static_cast<double>(static_cast<float>(product))));
+  EXPECT_EQ(e.player.ValueTable.cell(Cell("K12")), once);
 }
 
 TEST(PatternMoveEvaluator, GivenListIsValuedAsItIs) {
