@@ -99,7 +99,9 @@ TPositionEvaluator::TPositionEvaluator(EngineObject& owner) : TAbility(owner) {
   InfluenceWeights[1][2] = InfluenceWeights[2][1] = 0.00035f;
 }
 
-TPositionEvaluator::~TPositionEvaluator() { AllasTer.reset(); }
+TPositionEvaluator::~TPositionEvaluator() {
+  if (OwnsAllasTer) delete AllasTer;
+}
 
 std::string_view TPositionEvaluator::GetName() const {
   return "\xC1" "ll" "\xE1" "s " "\xE9" "rt" "\xE9" "kel" "\xE9" "s";
@@ -114,7 +116,10 @@ void TPositionEvaluator::LoadTables() { patterns::LoadPositionTables(decl::DataF
 
 TAllasTer& TPositionEvaluator::Cache() {
   // Zeroed when allocated, so a cell Prepare was not given reads as worthless.
-  if (!AllasTer) AllasTer = std::make_unique<TAllasTer>();
+  if (!AllasTer) {
+    AllasTer = new TAllasTer();
+    OwnsAllasTer = true;
+  }
   return *AllasTer;
 }
 

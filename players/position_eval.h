@@ -113,7 +113,10 @@ class TPositionEvaluator : public TAbility {
   float OwnSumWeight = 1.0f;
   patterns::PositionTableFiles Files;
   patterns::PositionTables Tables;
-  std::unique_ptr<TAllasTer> AllasTer;  // allocated by the first Prepare
+  // The cache: allocated by the first Prepare, which then owns it; a host may
+  // lend one instead, which the evaluator then leaves alone.
+  TAllasTer* AllasTer = nullptr;
+  bool OwnsAllasTer = false;            // released with the evaluator
   int32_t BestReply = 0;                // the reply behind the last move value
   bool SkipHalving = true;              // false halves weak cell values
   int32_t MaxReplies = 1;               // the deep search sets 4

@@ -122,7 +122,7 @@ TEST(PositionEvaluator, IncrementalMoveValueMatchesFreshRecomputation) {
         const float got = e.eval.EvaluateMove(move);
         const std::vector<int> replies(e.eval.ReplyCells.begin(), e.eval.ReplyCells.begin() + e.eval.ReplyCount);
         const int best_reply = e.eval.BestReply;
-        ASSERT_EQ(std::memcmp(e.eval.AllasTer.get(), cache_before.get(), sizeof(TAllasTer)), 0) << Text(move);
+        ASSERT_EQ(std::memcmp(e.eval.AllasTer, cache_before.get(), sizeof(TAllasTer)), 0) << Text(move);
         ASSERT_EQ(std::memcmp(board_before, decl::Cells + 1, sizeof board_before), 0) << Text(move);
         ASSERT_EQ(decl::SideToMove, side);
         ASSERT_EQ(e.eval.EvaluateMove(move), got) << Text(move);
@@ -225,6 +225,27 @@ TEST(PositionEvaluator, NoPreparedPositionOrOccupiedCellValuesZero) {
   EXPECT_EQ(decl::Cells[Cell("K10")], kBlack);
   EXPECT_EQ(e.eval.EvaluateMove(0), 0.0f);
   EXPECT_EQ(e.eval.EvaluateMove(kCellCount + 1), 0.0f);
+}
+
+// The cache is released with the evaluator only when the evaluator
+// allocated it; one a host lent it is used and left alone.
+TEST(PositionEvaluator, OnlyTheCacheItAllocatedGoesWithIt) {
+  SetPosition({{"K10"}, {"L11"}}, 1);
+  auto lent = std::make_unique<TAllasTer>();
+  {
+    Evaluator e;
+    e.eval.AllasTer = lent.get();
+    e.PrepareAllEmpty();
+    EXPECT_EQ(e.eval.AllasTer, lent.get());
+    EXPECT_FALSE(e.eval.OwnsAllasTer);
+  }
+  EXPECT_NE(lent->CellValues[kBlack][Cell("K11")], 0);  // still there, and filled
+
+  Evaluator own;
+  EXPECT_FALSE(own.eval.OwnsAllasTer);
+  own.PrepareAllEmpty();
+  EXPECT_NE(own.eval.AllasTer, nullptr);
+  EXPECT_TRUE(own.eval.OwnsAllasTer);
 }
 
 TEST(PositionEvaluator, NamesAndDescribesItself) {

@@ -402,7 +402,7 @@ TEST(PositionVariants, ReplyOptionsMatchFreshRecomputation) {
         const int move = moves[i];
         const float got = e.eval.EvaluateMove(move);
         const std::vector<int> replies(e.eval.ReplyCells.begin(), e.eval.ReplyCells.begin() + e.eval.ReplyCount);
-        ASSERT_EQ(std::memcmp(e.eval.AllasTer.get(), cache_before.get(), sizeof(TAllasTer)), 0) << Text(move);
+        ASSERT_EQ(std::memcmp(e.eval.AllasTer, cache_before.get(), sizeof(TAllasTer)), 0) << Text(move);
         ASSERT_EQ(std::memcmp(board_before, decl::Cells + 1, sizeof board_before), 0) << Text(move);
         const ReplyOracle want = MoveValueByFormula(e.eval, move, true, e.eval.AddOpponentThreatReply);
         ASSERT_EQ(replies, want.replies) << Text(move);
@@ -514,7 +514,7 @@ TEST_F(ListingTest, AFourReplyWithoutAFiveCellValuesTheMoveZero) {
   decl::DebugOutputFlag = true;
   EXPECT_EQ(e.eval.EvaluateMove(Cell("G7")), 0.0f);
   for (const char* c : {"G7", "C5", "C6"}) EXPECT_EQ(decl::Cells[Cell(c)], kEmpty) << c;
-  EXPECT_EQ(std::memcmp(e.eval.AllasTer.get(), cache_before.get(), sizeof(TAllasTer)), 0);
+  EXPECT_EQ(std::memcmp(e.eval.AllasTer, cache_before.get(), sizeof(TAllasTer)), 0);
   // The listing ends with the opponent's classes around the reply.
   const std::string text = ReadFile(decl::DumpFolder + "teszt.txt");
   EXPECT_NE(text.find("\r\nC6  2 0\r\n"), std::string::npos);
@@ -543,7 +543,7 @@ TEST_F(ListingTest, AListingThatCannotBeCreated) {
   // The move value catches it like any of its errors: 0.0, nothing changed.
   EXPECT_EQ(e.eval.EvaluateMove(Cell("K12")), 0.0f);
   EXPECT_EQ(decl::Cells[Cell("K12")], kEmpty);
-  EXPECT_EQ(std::memcmp(e.eval.AllasTer.get(), cache_before.get(), sizeof(TAllasTer)), 0);
+  EXPECT_EQ(std::memcmp(e.eval.AllasTer, cache_before.get(), sizeof(TAllasTer)), 0);
   // The board value has no handler of its own.
   EXPECT_THROW(e.eval.EvaluateBoardSimple(), ListingError);
 }
