@@ -163,17 +163,35 @@ TEST_F(VctScheduleTest, DeepeningStartsAfterStartDepth) {
   }
 }
 
-// Depths beyond the move stacks are never searched: a start at or past the
-// last depth runs nothing, and a last depth above 400 is lowered.
+// Plain deepening searches at least one depth, the one after the start,
+// even when the last depth is not above the start.
+TEST_F(VctScheduleTest, PlainDeepeningRunsAtLeastOnce) {
+  for (const Position& p : {kTwoFours, Swapped(kTwoFours)})
+    for (const auto& [last, start] : {std::pair{3, 3}, std::pair{1, 3}, std::pair{0, 1}}) {
+      SCOPED_TRACE(std::to_string(last) + " after " + std::to_string(start));
+      Start(p);
+      Evaluate(0, 100000, last, start);
+      EXPECT_EQ(searcher->CurrentDepth, start + 1);
+      EXPECT_EQ(searcher->TotalNodes, searcher->DepthNodes[start + 1]);
+      EXPECT_EQ(searcher->DepthNodes[start + 2], 0);
+      EXPECT_EQ(Published(), "M10");
+    }
+}
+
+// Depths beyond the move stacks are never searched: a start at or past 400
+// runs depth 400 alone, and a last depth above 400 is lowered.
 TEST_F(VctScheduleTest, DepthsStayWithinTheStacks) {
   Start(kCounterFour);
   Evaluate(0, 100000, 6, 6);
-  EXPECT_EQ(searcher->CurrentDepth, 6);
-  EXPECT_EQ(searcher->TotalNodes, 0);
-  Start(kCounterFour);
-  Evaluate(0, 100000, 400, 400);
-  EXPECT_EQ(searcher->CurrentDepth, 400);
-  EXPECT_EQ(searcher->TotalNodes, 0);
+  EXPECT_EQ(searcher->CurrentDepth, 7);
+  EXPECT_GT(searcher->TotalNodes, 0);
+  EXPECT_EQ(searcher->TotalNodes, searcher->DepthNodes[7]);
+  for (int start : {400, 1000}) {
+    Start(kCounterFour);
+    Evaluate(0, 100000, 400, start);
+    EXPECT_EQ(searcher->CurrentDepth, 400);
+    EXPECT_EQ(searcher->TotalNodes, searcher->DepthNodes[400]);
+  }
 
   Start(kCounterFour);
   testing::internal::CaptureStderr();

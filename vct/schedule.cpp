@@ -68,18 +68,19 @@ void TVctSearcher::Evaluate() {
                    kMaxDepth, kMaxDepth);
       lastDepth = kMaxDepth;
     }
-    // Depths start+1 .. lastDepth; a start at or past the last depth runs none.
-    CurrentDepth = start;
+    // Depths start+1 .. lastDepth, and at least start+1; never past the stacks.
+    CurrentDepth = std::min(start, kMaxDepth - 1);
     LastIterationNodes = -1;
     CutFlag = 1;
     bool found = false;
-    while (CurrentDepth < lastDepth && !BookkeepingOverflow) {
-      ResetIteration();
-      ++CurrentDepth;
-      found = RootVctSearch(AttackerColour, CurrentDepth) == AttackerColour;
-      DepthNodes[CurrentDepth] = IterationNodes;
-      LastIterationNodes = IterationNodes;
-      if (found || IterationNodes >= Max.nodesszam) break;
+    if (!BookkeepingOverflow) {
+      do {
+        ResetIteration();
+        ++CurrentDepth;
+        found = RootVctSearch(AttackerColour, CurrentDepth) == AttackerColour;
+        DepthNodes[CurrentDepth] = IterationNodes;
+        LastIterationNodes = IterationNodes;
+      } while (!found && IterationNodes < Max.nodesszam && CurrentDepth < lastDepth && !BookkeepingOverflow);
     }
     TotalNodes += IterationNodes;
     if (found) WinCell = WinningMove;
