@@ -173,6 +173,40 @@ TEST_F(VctProofTest, SearchesRestoreThePosition) {
   }
 }
 
+// A forced cell that is taken can only come from a bookkeeping fault: the
+// search raises its assertion instead of calling the node undecided, and
+// takes back every stone it placed on the way out.
+TEST_F(VctProofTest, ATakenForcedCellIsAnAssertion) {
+  auto expectAssertion = [this](const char* what, int32_t stonesPlaced) {
+    SCOPED_TRACE(what);
+    const std::vector<int32_t> board(decl::Cells + 1, decl::Cells + kCellCount + 1);
+    const hash::TPositionKey key = hash::PositionKey;
+    searcher->ResetIteration();
+    try {
+      searcher->RootVctSearch(searcher->AttackerColour, 5);
+      ADD_FAILURE() << "no assertion";
+    } catch (const AssertionFailure& e) {
+      EXPECT_EQ(e.module, "VCT");
+    }
+    EXPECT_EQ(searcher->IterationNodes, stonesPlaced);
+    EXPECT_EQ(std::vector<int32_t>(decl::Cells + 1, decl::Cells + kCellCount + 1), board);
+    EXPECT_TRUE(hash::PositionKey == key);
+  };
+  for (const Position& p : {kTwoFours, Swapped(kTwoFours)}) {
+    const int a = p.toMove;
+    // The attacker's forced cell at the root.
+    Prepare(p, {});
+    searcher->RootForcedCell = Cell(a == kBlack ? "J10" : "I10");
+    expectAssertion("root", 0);
+    // The defender's forced cell after the attacker's first four, one ply down.
+    Prepare(p, {});
+    vct::TThreatBook& own = searcher->Book[a];
+    for (int i = 1; i <= own.FoursList.count; ++i)
+      for (int32_t& cell : own.cell[own.FoursList.cells[i]].defence) cell = Cell("B2");
+    expectAssertion("after a four", 1);
+  }
+}
+
 // A child found in the table is not searched again, but its stone counts.
 TEST_F(VctProofTest, TableHitCountsItsStone) {
   Prepare(kDoubleThree, {});

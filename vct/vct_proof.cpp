@@ -21,6 +21,10 @@ constexpr int32_t kGoOn = -1;
 
 inline bool FreeCell(int c) { return c >= 1 && c <= kCellCount && decl::Cells[c] == kEmpty; }
 
+// A path deeper than the stacks or a forced cell that is taken can only come
+// from a bookkeeping fault: raised, never passed off as an undecided node.
+[[noreturn]] void VctAssert(int line) { throw AssertionFailure("Assertion failure", "VCT", line); }
+
 // The defence cells of X's first three on the board: out[0..2] = first,
 // second and third key cell, the third 0 unless the three has three.
 template <int X>
@@ -67,25 +71,31 @@ int32_t TVctSearcher::VctTry(const TVctParams& node, int c, int forced, const TV
   UpdateThreats<D>(c, 0);
   (attacker ? DefenderForcedCell : AttackerForcedCell) = forced;
 
+  auto takeBack = [&] {
+    decl::Cells[c] = kEmpty;
+    hash::RemoveStoneKey(placer, c);
+    UpdateThreats<A>(c, placer);
+    UpdateThreats<D>(c, placer);
+  };
   int32_t result = stored;
   if (stored == kProbeStoreHere || stored == kProbeNoSlot) {
-    // A quiet move is a threat only while it leaves a win by fours.
-    result = confirm && !ContinuousFourStands<A>(node.Ply) ? hash::kRefuted : VctNode<A>(child);
+    try {
+      // A quiet move is a threat only while it leaves a win by fours.
+      result = confirm && !ContinuousFourStands<A>(node.Ply) ? hash::kRefuted : VctNode<A>(child);
+    } catch (...) {
+      takeBack();  // an assertion leaves the game's board as it was
+      throw;
+    }
     if (stored == kProbeStoreHere) HashStore<A>(probe, result);
   }
-
-  decl::Cells[c] = kEmpty;
-  hash::RemoveStoneKey(placer, c);
-  UpdateThreats<A>(c, placer);
-  UpdateThreats<D>(c, placer);
+  takeBack();
   return result;
 }
 
 template <int A>
 int32_t TVctSearcher::VctNode(const TVctParams& node) {
   if (IterationNodes % 1024 == 0) platform::ProcessPendingMessages();
-  // Deeper than any move stack: nothing can be proven there.
-  if (node.Ply < 1 || node.Ply > kMaxDepth) return hash::kUndecided;
+  if (node.Ply < 1 || node.Ply > kMaxDepth) VctAssert(__LINE__);
   if (node.NodeSide == A) return AttackerNode<A>(node, Frames[2 * node.Ply - 2]);
   return DefenderNode<A>(node, Frames[2 * node.Ply - 1]);
 }
@@ -115,7 +125,7 @@ int32_t TVctSearcher::AttackerNode(const TVctParams& node, TVctFrame& frame) {
   const int f = AttackerForcedCell;
   if (f != 0) {
     AttackerMoves[ply] = f;
-    if (!FreeCell(f)) return hash::kUndecided;
+    if (!FreeCell(f)) VctAssert(__LINE__);
     const int32_t code = CombinedCode(A, f);
     if (code == kCodeOpenFour) {
       RecordRootWin(ply);
@@ -333,7 +343,7 @@ int32_t TVctSearcher::DefenderNode(const TVctParams& node, TVctFrame& frame) {
   // --- The attacker has just made a four: block it.
   const int g = DefenderForcedCell;
   if (g != 0) {
-    if (!FreeCell(g)) return hash::kUndecided;
+    if (!FreeCell(g)) VctAssert(__LINE__);
     const int32_t code = CombinedCode(D, g);
     if (code == kCodeOpenFour) return hash::kRefuted;
     child.CounterFourChain = false;
