@@ -39,20 +39,6 @@ constexpr std::array<int, kClassCount + 1> kFirstSubCode = {0, 1, 2, 6, 22, 44, 
 constexpr int kSubNoRoom = 0;
 constexpr int kSubFive = 1;          // the cell is a five point
 constexpr int kSubOpenFour = 2;      // straight four, both ends empty: the cell is an open-four point
-constexpr int kSubDoubleFourThrees = 3;      // xxx.X.xxx
-constexpr int kSubDoubleFourPairs = 4;       // xx.Xx.xx, the cell in the middle pair
-constexpr int kSubDoubleFourSplitThree = 5;  // x.xxx.x, the cell in the middle three
-// Open threes up to this sub-code can become a straight four; the later ones
-// (up to kFirstSubCode[kThree] - 1) only a four with two winning cells in the line.
-constexpr int kLastStraightOpenThree = 36;
-// Single stones: the smaller run of empty cells beside the cell is 1, 2, or 3+.
-constexpr int kSubSingleRoomOne = 111;
-constexpr int kSubSingleRoomTwo = 112;
-constexpr int kSubSingleRoomThree = 113;
-// Single stone with one window: the cell at an end of it, second from an end, in the middle.
-constexpr int kSubOneWindowEnd = 114;
-constexpr int kSubOneWindowSecond = 115;
-constexpr int kSubOneWindowMiddle = 116;
 
 constexpr std::array<uint8_t, kSubCodeCount> kClassOfSubCode = [] {
   std::array<uint8_t, kSubCodeCount> t{};

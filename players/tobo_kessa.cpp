@@ -43,7 +43,7 @@ TKessaPlayer::~TKessaPlayer() {
 }
 
 std::unique_ptr<TKessaPlayer> TKessaPlayer::CreateBase() {
-  auto player = std::make_unique<TKessaPlayer>();
+  std::unique_ptr<TKessaPlayer> player(new TKessaPlayer());
   player->Prepare();
   return player;
 }

@@ -30,9 +30,6 @@ class TToboPlayer final : public TPlayer {
 
 class TKessaPlayer final : public TPlayer {
  public:
-  // Both flags off, the position tables not read yet: CreateBase (or the
-  // factory) runs Prepare after construction.
-  TKessaPlayer();
   ~TKessaPlayer() override;
   // The constructed player with its position tables read, both flags off.
   static std::unique_ptr<TKessaPlayer> CreateBase();
@@ -54,6 +51,11 @@ class TKessaPlayer final : public TPlayer {
   // Refine with the position evaluator's move value over all empty cells,
   // instead of the one-ply simple value over the candidates.
   bool FullBoardRefinement = false;
+
+ private:
+  // The position tables are not read yet: CreateBase runs Prepare after
+  // construction, so only it hands out a player.
+  TKessaPlayer();
 };
 
 // The players the factory hands out for the names "Tobo" and "Kessa".

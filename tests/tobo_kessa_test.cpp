@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "brain/declarations.h"
@@ -203,6 +204,8 @@ TEST(Personalities, BuiltFromTheirComponentsInOrder) {
   EXPECT_EQ(tobo.PatternEvaluator->Multiplier, 0.01f);
   EXPECT_FALSE(tobo.PatternEvaluator->UseThreats);
 
+  // Only the factory hands out a Kessa, with its position tables read.
+  static_assert(!std::is_default_constructible_v<TKessaPlayer>);
   std::unique_ptr<TPlayer> kessa_player = CreateKessaPlayer();
   auto& kessa = dynamic_cast<TKessaPlayer&>(*kessa_player);
   EXPECT_EQ(kessa.Name, "");
