@@ -17,40 +17,27 @@ using namespace decl;
 std::string AboutText;
 std::unique_ptr<TPlayer> CurrentPlayer;
 int32_t CurrentLevel = -1;
-int32_t FencedWidth = kBoardSize;
-int32_t FencedHeight = kBoardSize;
 
 void SetDataFolderAndAck() {
   DataFolder = platform::ExecutableFolder() + "TesselData/";
   pisqpipe::WriteReplyLine("OK");
 }
 
-void FenceBoard() {
+void NewGame() {
+  DisposePlayer();
   int width = std::clamp<int>(pisqpipe::BoardWidth, 0, kBoardSize);
   int height = std::clamp<int>(pisqpipe::BoardHeight, 0, kBoardSize);
   if (width == 0) width = height = kBoardSize;  // no size yet: the whole board
   for (int x = 1; x <= kBoardSize; ++x)
-    for (int y = 1; y <= kBoardSize; ++y) {
-      int32_t& cell = Board(x, y);
-      if (x > width || y > height) {
-        // A stone left outside a shrunk board stays: it is part of the game.
-        if (cell == kEmpty) cell = kBlocked;
-      } else if ((x > FencedWidth || y > FencedHeight) && cell == kBlocked) {
-        cell = kEmpty;
-      }
-    }
-  FencedWidth = width;
-  FencedHeight = height;
-}
-
-void ClearBoardAndAck() {
-  std::fill(std::begin(Cells) + 1, std::end(Cells), int32_t{kEmpty});
+    for (int y = 1; y <= kBoardSize; ++y) Board(x, y) = x > width || y > height ? kBlocked : kEmpty;
   DrawFlag = false;
   ColourChanged = false;
   MoveCount = 0;
   StonesOnBoard = 0;
-  FencedWidth = FencedHeight = kBoardSize;
-  FenceBoard();
+}
+
+void ClearBoardAndAck() {
+  NewGame();
   pisqpipe::WriteReplyLine("OK");
 }
 
@@ -112,7 +99,8 @@ constexpr LevelRow kLevelTable[] = {
     {7, 295, 700},  {8, 500, 800},  {9, 600, 900},  {10, 700, 1000}, {11, 800, 1100},
 };
 
-// The announced board, clipped to the engine's 20 x 20.
+// The announced board, clipped to the engine's 20 x 20. A size announced
+// during a turn is stored only after it.
 int AnnouncedSize(int32_t size) { return size <= 0 ? kBoardSize : std::min<int>(size, kBoardSize); }
 
 bool IsPlayable(XY move) {
@@ -165,9 +153,15 @@ void CreatePlayerByName(std::string_view name) {
 }
 
 void ThinkAndPlay() {
-  int32_t timeout_turn = pisqpipe::TimeoutTurn;
-  const int level = ChooseLevel(timeout_turn, pisqpipe::TimeLeft, MoveCount);
-  pisqpipe::TimeoutTurn = timeout_turn;
+  pisqpipe::TurnSettings& settings = pisqpipe::TurnStart;
+  int32_t timeout_turn = settings.TimeoutTurn;
+  const int level = ChooseLevel(timeout_turn, settings.TimeLeft, MoveCount);
+  if (timeout_turn < settings.TimeoutTurn) {
+    // Kept for later turns, unless an "info" has sent a new turn time meanwhile.
+    int32_t expected = settings.TimeoutTurn;
+    pisqpipe::TimeoutTurn.compare_exchange_strong(expected, timeout_turn);
+    settings.TimeoutTurn = timeout_turn;
+  }
   CurrentLevel = level;
   DisposePlayer();
   CreatePlayerByName("Vuna" + std::to_string(level) + "X");
@@ -207,7 +201,6 @@ void InitAboutText() {
       "www=\"\"";
   CurrentPlayer.reset();
   CurrentLevel = -1;
-  FencedWidth = FencedHeight = kBoardSize;
 }
 
 }  // namespace tessel::pbrain
