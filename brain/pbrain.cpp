@@ -1,6 +1,5 @@
 #include "brain/pbrain.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -25,11 +24,12 @@ void SetDataFolderAndAck() {
 
 void NewGame() {
   DisposePlayer();
-  int width = std::clamp<int>(pisqpipe::BoardWidth, 0, kBoardSize);
-  int height = std::clamp<int>(pisqpipe::BoardHeight, 0, kBoardSize);
+  int width = pisqpipe::BoardWidth;
+  int height = pisqpipe::BoardHeight;
   if (width == 0) width = height = kBoardSize;  // no size yet: the whole board
+  SetGameSize(width, height);
   for (int x = 1; x <= kBoardSize; ++x)
-    for (int y = 1; y <= kBoardSize; ++y) Board(x, y) = x > width || y > height ? kBlocked : kEmpty;
+    for (int y = 1; y <= kBoardSize; ++y) Board(x, y) = InGame(x, y) ? kEmpty : kBlocked;
   DrawFlag = false;
   ColourChanged = false;
   MoveCount = 0;
@@ -99,14 +99,9 @@ constexpr LevelRow kLevelTable[] = {
     {7, 295, 700},  {8, 500, 800},  {9, 600, 900},  {10, 700, 1000}, {11, 800, 1100},
 };
 
-// The announced board, clipped to the engine's 20 x 20. A size announced
-// during a turn is stored only after it.
-int AnnouncedSize(int32_t size) { return size <= 0 ? kBoardSize : std::min<int>(size, kBoardSize); }
-
-bool IsPlayable(XY move) {
-  return move.x <= AnnouncedSize(pisqpipe::BoardWidth) &&
-         move.y <= AnnouncedSize(pisqpipe::BoardHeight) && IsFreeCell(move.x, move.y);
-}
+// Free on the board the game was started with; a size announced during the
+// turn has not reached it.
+bool IsPlayable(XY move) { return InGame(move.x, move.y) && IsFreeCell(move.x, move.y); }
 
 // A move the player chose may be taken (a blocked centre, a cell beyond a
 // smaller board): the free cell of highest value stands in for it, the first

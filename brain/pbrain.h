@@ -21,10 +21,10 @@ extern int32_t CurrentLevel;  // -1 before the first turn
 // DataFolder := the executable's folder + "TesselData/"; replies "OK".
 void SetDataFolderAndAck();
 // A new game on the size the protocol announced: the board emptied, the cells
-// beyond the size blocked (so no stone and no search lands there), the move
-// count 0, the last player released with its search tree. "restart", an
-// accepted "start" or "rectstart" and a "board" block begin with it. Only
-// while the worker is idle.
+// beyond the size blocked (so no stone and no candidate lands there; line
+// records end before them), the move count 0, the last player released with
+// its search tree. "restart", an accepted "start" or "rectstart" and a
+// "board" block begin with it. Only while the worker is idle.
 void NewGame();
 // "restart": NewGame, then "OK".
 void ClearBoardAndAck();

@@ -173,8 +173,12 @@ TEST(BoardSize, AcceptedSizeBeginsANewGame) {
   EXPECT_EQ(decl::MoveCount, 0);
   EXPECT_EQ(decl::StonesOnBoard, 0);
   EXPECT_TRUE(BlockedExactlyOutside(12, 12));
+  // Lines end at the announced edge.
+  EXPECT_EQ(decl::LineRecords[CellIndex(12, 5)][1].c[7], CellIndex(12, 5));
+  EXPECT_EQ(decl::LineRecords[CellIndex(12, 5)][1].c[8], 0);
   RunProtocolLines({"start 10", "start 0"});  // back to the whole board
   EXPECT_EQ(CountCells(kBlocked), 0);
+  EXPECT_EQ(decl::LineRecords[CellIndex(12, 5)][1].c[8], CellIndex(13, 5));
 }
 
 TEST(BoardSize, RefusedSizesChangeNothing) {

@@ -31,14 +31,6 @@ std::size_t TurnReplyLength(const std::vector<std::string>& lines, std::size_t a
   return at + n < lines.size() ? n + 1 : n;
 }
 
-std::vector<std::string> SplitCrLf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(bytes.substr(start, end - start));
-  return lines;
-}
-
 // The expected bytes, with each turn marker replaced by the turn's actual
 // lines, so that EXPECT_EQ compares every other byte exactly.
 std::string ExpectedBytes(const std::string& actual, const std::vector<std::string>& expected) {
