@@ -21,12 +21,14 @@ const Game kFifteen = {"Fifteen", "start 15\r\nturn 7,7\r\nturn 14,14\r\nturn 2,
 const Game kRectangle = {"TenByTwelve", "rectstart 10,12\r\nturn 4,5\r\nturn 9,11\r\n"};
 const Game kBoardGame = {"Board", "start 20\r\nboard\r\n9,9,2\r\n10,10,1\r\n9,10,2\r\ndone\r\nturn 11,11\r\n"};
 
-// The transcript of a run that ends normally and answers no ERROR line.
+// The transcript of a run that ends normally, answers no ERROR line and never
+// has to replace a move that left the board.
 std::string Output(const std::string& input) {
   EngineRun run = RunEngine(input + "end\r\n", 60s);
   EXPECT_FALSE(run.timed_out) << run.out;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
   return run.out;
 }
 
