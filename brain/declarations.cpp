@@ -9,6 +9,8 @@ namespace tessel::decl {
 int32_t Cells[kCellCount + 1];
 Direction Directions[5];
 TLineRecord LineRecords[kCellCount + 1][5];
+int32_t GameWidth = kBoardSize;
+int32_t GameHeight = kBoardSize;
 int32_t SideToMove;
 int32_t OpponentSide;
 int32_t CurrentColour;
@@ -75,16 +77,21 @@ void BuildLineRecords() {
   std::copy(std::begin(kDirs), std::end(kDirs), std::begin(Directions));
   for (int m = 0; m <= kCellCount; ++m)
     for (auto& rec : LineRecords[m]) std::fill(std::begin(rec.c), std::end(rec.c), int16_t{0});
-  for (int x = 1; x <= kBoardSize; ++x)
-    for (int y = 1; y <= kBoardSize; ++y)
+  for (int x = 1; x <= GameWidth; ++x)
+    for (int y = 1; y <= GameHeight; ++y)
       for (int d = 1; d <= 4; ++d)
         for (int k = -7; k <= 7; ++k) {
           const int cx = x + k * Directions[d].dx;
           const int cy = y + k * Directions[d].dy;
-          if (cx >= 1 && cx <= kBoardSize && cy >= 1 && cy <= kBoardSize)
-            LineRecords[CellIndex(x, y)][d].c[7 + k] = static_cast<int16_t>(CellIndex(cx, cy));
+          if (InGame(cx, cy)) LineRecords[CellIndex(x, y)][d].c[7 + k] = static_cast<int16_t>(CellIndex(cx, cy));
         }
   std::fill(std::begin(InitialValueTable.v), std::end(InitialValueTable.v), 0.0f);
+}
+
+void SetGameSize(int width, int height) {
+  GameWidth = std::clamp(width, 0, kBoardSize);
+  GameHeight = std::clamp(height, 0, kBoardSize);
+  BuildLineRecords();
 }
 
 void InitDeclarations() {
@@ -101,7 +108,7 @@ void InitDeclarations() {
   BookStoredWeights = false;
   PlayerParameter = 4;
   Cells[0] = kBorderInitial;
-  BuildLineRecords();
+  SetGameSize(kBoardSize, kBoardSize);
   WindowRegistryOn = false;
   SkipSearchWhenDecided = 1;
   HighResFrequency = 1000000000;

@@ -35,6 +35,15 @@ struct TLineRecord {
 };
 extern TLineRecord LineRecords[kCellCount + 1][5];  // [cell 1..400][direction 1..4]
 
+// The announced board: columns 1..GameWidth and rows 1..GameHeight of the
+// 20 x 20 board. Line records end at its edge, so that beyond it a line reads
+// exactly as beyond the board; the records of cells outside it are all 0.
+extern int32_t GameWidth;
+extern int32_t GameHeight;
+inline bool InGame(int x, int y) { return x >= 1 && x <= GameWidth && y >= 1 && y <= GameHeight; }
+// Announces a size (clipped to 0..20) and builds the line records for it.
+void SetGameSize(int width, int height);
+
 extern int32_t SideToMove;
 extern int32_t OpponentSide;
 extern int32_t CurrentColour;
@@ -87,6 +96,7 @@ extern int64_t HighResFrequency;
 
 // Start-up step; also resets the whole module (tests rely on that).
 void InitDeclarations();
+// Line records and the initial value table for GameWidth x GameHeight.
 void BuildLineRecords();
 // Stop step: releases the texts.
 void DoneDeclarations();

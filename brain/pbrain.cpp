@@ -1,6 +1,5 @@
 #include "brain/pbrain.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -17,40 +16,28 @@ using namespace decl;
 std::string AboutText;
 std::unique_ptr<TPlayer> CurrentPlayer;
 int32_t CurrentLevel = -1;
-int32_t FencedWidth = kBoardSize;
-int32_t FencedHeight = kBoardSize;
 
 void SetDataFolderAndAck() {
   DataFolder = platform::ExecutableFolder() + "TesselData/";
   pisqpipe::WriteReplyLine("OK");
 }
 
-void FenceBoard() {
-  int width = std::clamp<int>(pisqpipe::BoardWidth, 0, kBoardSize);
-  int height = std::clamp<int>(pisqpipe::BoardHeight, 0, kBoardSize);
+void NewGame() {
+  DisposePlayer();
+  int width = pisqpipe::BoardWidth;
+  int height = pisqpipe::BoardHeight;
   if (width == 0) width = height = kBoardSize;  // no size yet: the whole board
+  SetGameSize(width, height);
   for (int x = 1; x <= kBoardSize; ++x)
-    for (int y = 1; y <= kBoardSize; ++y) {
-      int32_t& cell = Board(x, y);
-      if (x > width || y > height) {
-        // A stone left outside a shrunk board stays: it is part of the game.
-        if (cell == kEmpty) cell = kBlocked;
-      } else if ((x > FencedWidth || y > FencedHeight) && cell == kBlocked) {
-        cell = kEmpty;
-      }
-    }
-  FencedWidth = width;
-  FencedHeight = height;
-}
-
-void ClearBoardAndAck() {
-  std::fill(std::begin(Cells) + 1, std::end(Cells), int32_t{kEmpty});
+    for (int y = 1; y <= kBoardSize; ++y) Board(x, y) = InGame(x, y) ? kEmpty : kBlocked;
   DrawFlag = false;
   ColourChanged = false;
   MoveCount = 0;
   StonesOnBoard = 0;
-  FencedWidth = FencedHeight = kBoardSize;
-  FenceBoard();
+}
+
+void ClearBoardAndAck() {
+  NewGame();
   pisqpipe::WriteReplyLine("OK");
 }
 
@@ -112,13 +99,9 @@ constexpr LevelRow kLevelTable[] = {
     {7, 295, 700},  {8, 500, 800},  {9, 600, 900},  {10, 700, 1000}, {11, 800, 1100},
 };
 
-// The announced board, clipped to the engine's 20 x 20.
-int AnnouncedSize(int32_t size) { return size <= 0 ? kBoardSize : std::min<int>(size, kBoardSize); }
-
-bool IsPlayable(XY move) {
-  return move.x <= AnnouncedSize(pisqpipe::BoardWidth) &&
-         move.y <= AnnouncedSize(pisqpipe::BoardHeight) && IsFreeCell(move.x, move.y);
-}
+// Free on the board the game was started with; a size announced during the
+// turn has not reached it.
+bool IsPlayable(XY move) { return InGame(move.x, move.y) && IsFreeCell(move.x, move.y); }
 
 // A move the player chose may be taken (a blocked centre, a cell beyond a
 // smaller board): the free cell of highest value stands in for it, the first
@@ -165,9 +148,15 @@ void CreatePlayerByName(std::string_view name) {
 }
 
 void ThinkAndPlay() {
-  int32_t timeout_turn = pisqpipe::TimeoutTurn;
-  const int level = ChooseLevel(timeout_turn, pisqpipe::TimeLeft, MoveCount);
-  pisqpipe::TimeoutTurn = timeout_turn;
+  pisqpipe::TurnSettings& settings = pisqpipe::TurnStart;
+  int32_t timeout_turn = settings.TimeoutTurn;
+  const int level = ChooseLevel(timeout_turn, settings.TimeLeft, MoveCount);
+  if (timeout_turn < settings.TimeoutTurn) {
+    // Kept for later turns, unless an "info" has sent a new turn time meanwhile.
+    int32_t expected = settings.TimeoutTurn;
+    pisqpipe::TimeoutTurn.compare_exchange_strong(expected, timeout_turn);
+    settings.TimeoutTurn = timeout_turn;
+  }
   CurrentLevel = level;
   DisposePlayer();
   CreatePlayerByName("Vuna" + std::to_string(level) + "X");
@@ -207,7 +196,6 @@ void InitAboutText() {
       "www=\"\"";
   CurrentPlayer.reset();
   CurrentLevel = -1;
-  FencedWidth = FencedHeight = kBoardSize;
 }
 
 }  // namespace tessel::pbrain

@@ -18,15 +18,15 @@ extern std::string AboutText;
 extern std::unique_ptr<TPlayer> CurrentPlayer;
 extern int32_t CurrentLevel;  // -1 before the first turn
 
-// The size whose outside is blocked on the board: games smaller than 20 x 20
-// play on the 20 x 20 board with the cells beyond their size blocked, so no
-// stone and no search lands outside the announced board.
-extern int32_t FencedWidth;
-extern int32_t FencedHeight;
-
 // DataFolder := the executable's folder + "TesselData/"; replies "OK".
 void SetDataFolderAndAck();
-// "restart": empties the board (fencing it again) and the move count; "OK".
+// A new game on the size the protocol announced: the board emptied, the cells
+// beyond the size blocked (so no stone and no candidate lands there; line
+// records end before them), the move count 0, the last player released with
+// its search tree. "restart", an accepted "start" or "rectstart" and a
+// "board" block begin with it. Only while the worker is idle.
+void NewGame();
+// "restart": NewGame, then "OK".
 void ClearBoardAndAck();
 // 1-based; on the 20 x 20 board and empty, whatever size was announced.
 bool IsFreeCell(int x, int y);
@@ -36,9 +36,6 @@ void PlaceOpponentStone(int x, int y);
 void PlaceBlockedCell(int x, int y);
 // "takeback": 0 done, 2 refused.
 int RemoveStone(int x, int y);
-// Blocks the empty cells outside the announced size and frees the cells that a
-// previous, smaller size had blocked. Called whenever a size is accepted.
-void FenceBoard();
 
 // The level 1..11 a turn plays at, from the manager's limits (ms) and the
 // stones placed so far. A turn time above the time left is lowered to it;
@@ -50,6 +47,7 @@ int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count);
 void CreatePlayerByName(std::string_view name);
 
 // One turn of the worker: level, player, Think, the MESSAGE lines, the move.
+// It reads the settings the reader copied when it handed the turn over.
 void ThinkAndPlay();
 // Releases CurrentPlayer with everything it owns.
 void DisposePlayer();

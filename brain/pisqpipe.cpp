@@ -21,6 +21,7 @@ std::atomic<int32_t> GameType;
 std::atomic<int32_t> RuleBit0;
 std::atomic<int32_t> RuleBit1;
 std::string InfoFolder;
+TurnSettings TurnStart;
 std::string InputLine;
 std::atomic<int32_t> StopFlag;
 
@@ -122,15 +123,28 @@ bool SupportedSize(int32_t width, int32_t height) {
   return width >= 0 && width <= kMaxBoardSize && height >= 0 && height <= kMaxBoardSize;
 }
 
+// The first waiting command before any size sets 20 x 20 and answers "OK".
+void EnsureSize() {
+  if (BoardWidth == 0) {
+    BoardWidth = BoardHeight = kMaxBoardSize;
+    pbrain::SetDataFolderAndAck();
+  }
+}
+
+// A new game of that size. The size is stored only once the worker is idle:
+// a running turn plays on the board it started with.
 void AcceptSize(int32_t width, int32_t height) {
+  WaitForWorker();
   BoardWidth = width;
   BoardHeight = height;
-  PrepareCommand();
-  pbrain::FenceBoard();
+  EnsureSize();
+  pbrain::NewGame();
   pbrain::SetDataFolderAndAck();
 }
 
+// The block imposes a whole position: the game is cleared first.
 Flow HandleBoardBlock(platform::LineSource& input) {
+  pbrain::NewGame();
   int32_t x = 0, y = 0, who = 0;
   for (;;) {
     if (!input.ReadLine(InputLine)) return Flow::kEnd;
@@ -247,6 +261,7 @@ void ReplyPlayedMove(int x, int y) {
 }
 
 void StartThinking() {
+  TurnStart = TurnSettings{TimeoutTurn, TimeLeft};
   StopFlag = 0;
   // Done must be reset before Start is set, or a waiting command could pass
   // while the worker is already running.
@@ -261,10 +276,7 @@ void WaitForWorker() {
 
 void PrepareCommand() {
   WaitForWorker();
-  if (BoardWidth == 0) {
-    BoardWidth = BoardHeight = kMaxBoardSize;
-    pbrain::SetDataFolderAndAck();
-  }
+  EnsureSize();
 }
 
 Flow DispatchCommand(platform::LineSource& input) {
@@ -358,6 +370,7 @@ void InitProtocol() {
   RuleBit0 = 0;
   RuleBit1 = 0;
   InfoFolder.clear();
+  TurnStart = TurnSettings{};
   InputLine.clear();
   StopFlag = 0;
 }

@@ -27,6 +27,15 @@ extern std::atomic<int32_t> RuleBit0;
 extern std::atomic<int32_t> RuleBit1;
 extern std::string InfoFolder;  // reader only; at most 255 characters
 
+// What a turn reads of the settings, copied by the reader when it hands the
+// turn over, so that an "info" arriving during the turn counts from the next
+// one. The worker owns it while the turn runs.
+struct TurnSettings {
+  int32_t TimeoutTurn = 30000;  // ms; the turn lowers it to TimeLeft
+  int32_t TimeLeft = 1000000000;
+};
+extern TurnSettings TurnStart;
+
 constexpr int kMaxBoardSize = 20;  // the engine's board; larger games are refused
 
 // The line being handled (the "board" block reads its stone lines into it).
@@ -70,7 +79,7 @@ bool MatchCommand(std::string_view word, std::string_view line, std::string& res
 // placement was refused.
 void ReplyPlayedMove(int x, int y);
 
-// Hands the game to the worker for one turn.
+// Hands the game to the worker for one turn, with a copy of the settings.
 void StartThinking();
 // Waits, without a time limit, until the worker is idle.
 void WaitForWorker();

@@ -22,6 +22,20 @@ void ReportOffBoardMove(int32_t candidate_count) {
                            "\nAlternativa sz\xE1m:" + std::to_string(candidate_count));
 }
 
+// The fixed early answers stay on the announced board: `preferred` when it is
+// free, else the first free cell of the nearest ring around `around` (x, then
+// y ascending); (0, 0) when no cell is free.
+XY FreeCellNear(XY preferred, XY around) {
+  const auto free = [](int x, int y) { return decl::InGame(x, y) && decl::Board(x, y) == kEmpty; };
+  if (free(preferred.x, preferred.y)) return preferred;
+  for (int ring = 1; ring < kBoardSize; ++ring)
+    for (int dx = -ring; dx <= ring; ++dx)
+      for (int dy = -ring; dy <= ring; ++dy)
+        if ((dx == -ring || dx == ring || dy == -ring || dy == ring) && free(around.x + dx, around.y + dy))
+          return XY{around.x + dx, around.y + dy};
+  return XY{};
+}
+
 }  // namespace
 
 TPlayer::TPlayer() { ValueTable = decl::InitialValueTable; }
@@ -30,8 +44,9 @@ TPlayer::~TPlayer() { Abilities.clear(); }
 
 bool TPlayer::Think() {
   if (decl::StonesOnBoard == 0) {
-    BestMove = XY{11, 11};
-    return true;
+    const XY centre{decl::GameWidth / 2 + 1, decl::GameHeight / 2 + 1};
+    BestMove = FreeCellNear(centre, centre);
+    return BestMove.x != 0;
   }
   decl::EngineBusy = true;
   ChosenIndex = -1;
@@ -39,9 +54,9 @@ bool TPlayer::Think() {
   if (!IgnoreMoveHistory && decl::StonesOnBoard == 1) {
     // The first-stone rule: answer next to the only stone, no evaluation.
     const XY first = decl::MoveList[1];
-    Candidates[1] = XY{first.x, first.y == kBoardSize ? first.y - 1 : first.y + 1};
+    Candidates[1] = FreeCellNear(XY{first.x, first.y == decl::GameHeight ? first.y - 1 : first.y + 1}, first);
     CandidateValues[1] = 0.0f;
-    CandidateCount = 1;
+    CandidateCount = Candidates[1].x != 0 ? 1 : 0;
   } else {
     // Cleared before Evaluate: a search may fill the list itself.
     CandidateCount = 0;
@@ -58,7 +73,7 @@ bool TPlayer::Think() {
   }
   BestMove = Candidates[ChosenIndex];
   AfterChoice();
-  if (!OnBoard(BestMove)) ReportOffBoardMove(CandidateCount);
+  if (!decl::InGame(BestMove.x, BestMove.y)) ReportOffBoardMove(CandidateCount);
   decl::EngineBusy = false;
   return true;
 }

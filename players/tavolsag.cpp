@@ -99,8 +99,8 @@ void TavOs::Spread() {
   if (decl::StonesOnBoard == 0) {
     player.ValueTable(8, 8) = 10.0f;
   } else if (player.IgnoreMoveHistory) {
-    for (int x = 1; x <= kBoardSize; ++x)
-      for (int y = 1; y <= kBoardSize; ++y) {
+    for (int x = 1; x <= decl::GameWidth; ++x)
+      for (int y = 1; y <= decl::GameHeight; ++y) {
         const int32_t cell = decl::Board(x, y);
         if (cell != kEmpty) SpreadFrom(x, y, cell == decl::SideToMove ? own : other);
       }
@@ -114,15 +114,16 @@ void TavOs::Spread() {
 }
 
 void TavOs::AddEdgeValues() {
-  const auto edge = [](int k) { return k == 1 || k == kBoardSize ? -0.15 : k == 2 || k == kBoardSize - 1 ? -0.07 : 0.0; };
+  // The edges of the announced board.
+  const auto edge = [](int k, int size) { return k == 1 || k == size ? -0.15 : k == 2 || k == size - 1 ? -0.07 : 0.0; };
   TPlayer& player = OwnerPlayer();
-  for (int x = 1; x <= kBoardSize; ++x)
-    for (int y = 1; y <= kBoardSize; ++y) {
+  for (int x = 1; x <= decl::GameWidth; ++x)
+    for (int y = 1; y <= decl::GameHeight; ++y) {
       if (decl::Board(x, y) != kEmpty) continue;
       // Rows first, then columns, each stored as float32.
       float& v = player.ValueTable(x, y);
-      if (edge(y) != 0.0) v = static_cast<float>(v + edge(y));
-      if (edge(x) != 0.0) v = static_cast<float>(v + edge(x));
+      if (const double e = edge(y, decl::GameHeight); e != 0.0) v = static_cast<float>(v + e);
+      if (const double e = edge(x, decl::GameWidth); e != 0.0) v = static_cast<float>(v + e);
     }
 }
 
@@ -144,8 +145,9 @@ void TNearDistanceEvaluator::Evaluate() {
     float& cell = g[x + 1][y + 1];
     if (cell < v) cell = v;
   };
-  for (int x = 1; x <= kBoardSize; ++x)
-    for (int y = 1; y <= kBoardSize; ++y) {
+  // Only stones of the announced board: the blocked cells beyond it are its edge.
+  for (int x = 1; x <= decl::GameWidth; ++x)
+    for (int y = 1; y <= decl::GameHeight; ++y) {
       const int32_t cell = decl::Board(x, y);
       if (cell == kEmpty) continue;
       const bool own = cell == decl::SideToMove;

@@ -25,6 +25,28 @@ TEST(LineRecords, CornerAndCentreRecords) {
   EXPECT_EQ(diag.back(), 323);
 }
 
+// Beyond the announced size a line reads as beyond the board: on 15 x 12 the
+// row through (13, 12) stops at column 15 and the column at row 12; cells
+// outside have no lines at all.
+TEST(LineRecords, EndAtTheAnnouncedEdge) {
+  decl::InitDeclarations();
+  decl::SetGameSize(15, 12);
+  std::vector<int> row(15, 0), column(15, 0), diag(15, 0);
+  for (int k = -7; k <= 2; ++k) row[7 + k] = CellIndex(13 + k, 12);
+  for (int k = -7; k <= 0; ++k) column[7 + k] = CellIndex(13, 12 + k);
+  for (int k = -7; k <= 0; ++k) diag[7 + k] = CellIndex(13 + k, 12 + k);
+  EXPECT_EQ(Record(CellIndex(13, 12), 1), row);
+  EXPECT_EQ(Record(CellIndex(13, 12), 2), column);
+  EXPECT_EQ(Record(CellIndex(13, 12), 3), diag);
+  for (int d = 1; d <= 4; ++d) {
+    EXPECT_EQ(Record(CellIndex(16, 1), d), std::vector<int>(15, 0));
+    EXPECT_EQ(Record(CellIndex(1, 13), d), std::vector<int>(15, 0));
+  }
+  decl::SetGameSize(20, 20);
+  EXPECT_EQ(Record(1, 1), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 21, 41, 61, 81, 101, 121, 141}));
+  EXPECT_EQ(Record(CellIndex(13, 12), 1)[10], CellIndex(16, 12));
+}
+
 TEST(Declarations, StartUpDefaults) {
   decl::InitDeclarations();
   EXPECT_EQ(decl::BorderCell(), 0x7F7F7F7F);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "brain/declarations.h"
 #include "brain/pbrain.h"
@@ -165,17 +167,18 @@ TEST(BoardSize, BlockedAgainWhenTheBoardIsCleared) {
   EXPECT_EQ(CountCells(kBlack), 0);
 }
 
-TEST(BoardSize, LargerSizeFreesTheCellsASmallerOneBlocked) {
-  RunProtocolLines({"start 10", "play 2,2", "board", "3,3,3", "done", "start 12"});
-  EXPECT_TRUE(decl::Board(3, 3) == kBlack);
-  EXPECT_EQ(decl::Board(4, 4), kBlocked);  // placed by the game, not by the size
-  int fence = 0;
-  for (int x = 1; x <= kBoardSize; ++x)
-    for (int y = 1; y <= kBoardSize; ++y) fence += decl::Board(x, y) == kBlocked && (x > 12 || y > 12);
-  EXPECT_EQ(fence, 400 - 144);
-  EXPECT_EQ(CountCells(kBlocked), 400 - 144 + 1);
+TEST(BoardSize, AcceptedSizeBeginsANewGame) {
+  RunProtocolLines({"start 10", "play 2,2", "play 3,3", "start 12"});
+  EXPECT_EQ(CountCells(kBlack) + CountCells(kWhite), 0);
+  EXPECT_EQ(decl::MoveCount, 0);
+  EXPECT_EQ(decl::StonesOnBoard, 0);
+  EXPECT_TRUE(BlockedExactlyOutside(12, 12));
+  // Lines end at the announced edge.
+  EXPECT_EQ(decl::LineRecords[CellIndex(12, 5)][1].c[7], CellIndex(12, 5));
+  EXPECT_EQ(decl::LineRecords[CellIndex(12, 5)][1].c[8], 0);
   RunProtocolLines({"start 10", "start 0"});  // back to the whole board
   EXPECT_EQ(CountCells(kBlocked), 0);
+  EXPECT_EQ(decl::LineRecords[CellIndex(12, 5)][1].c[8], CellIndex(13, 5));
 }
 
 TEST(BoardSize, RefusedSizesChangeNothing) {
@@ -311,6 +314,44 @@ TEST(Worker, CommandsWaitForARunningTurn) {
                                                     "ERROR bad RECTSTART parameters", "7,7", "OK",
                                                     pbrain::AboutText}));
   EXPECT_EQ(decl::MoveCount, 0);  // the restart came after the move
+}
+
+// The turn reads the limits the reader copied when it handed the turn over;
+// an "info" read meanwhile counts from the next turn.
+TEST(Worker, TurnReadsTheLimitsOfItsStart) {
+  CapturingSink sink;
+  ResetProtocolState(sink);
+  std::promise<void> started, release;
+  std::shared_future<void> release_turn = release.get_future().share();
+  std::vector<pisqpipe::TurnSettings> seen;
+  pisqpipe::SetTurn([&] {
+    seen.push_back(pisqpipe::TurnStart);
+    if (seen.size() == 1) {
+      started.set_value();
+      release_turn.wait();
+    }
+  });
+  QueueLineSource source;
+  std::thread reader([&] { pisqpipe::RunProtocolLoop(source); });
+  source.Push("start 20");
+  source.Push("begin");
+  started.get_future().wait();
+  source.Push("info timeout_turn 5000");
+  source.Push("info time_left 7000");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (pisqpipe::TimeLeft != 7000 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  release.set_value();
+  source.Push("begin");
+  source.Close();
+  reader.join();
+  pisqpipe::SetReplySink(nullptr);
+  pisqpipe::SetTurn({});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].TimeoutTurn, 30000);
+  EXPECT_EQ(seen[0].TimeLeft, 1000000000);
+  EXPECT_EQ(seen[1].TimeoutTurn, 5000);
+  EXPECT_EQ(seen[1].TimeLeft, 7000);
 }
 
 TEST(Worker, EndWaitsForTheRunningTurn) {

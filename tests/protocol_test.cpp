@@ -31,14 +31,6 @@ std::size_t TurnReplyLength(const std::vector<std::string>& lines, std::size_t a
   return at + n < lines.size() ? n + 1 : n;
 }
 
-std::vector<std::string> SplitCrLf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(bytes.substr(start, end - start));
-  return lines;
-}
-
 // The expected bytes, with each turn marker replaced by the turn's actual
 // lines, so that EXPECT_EQ compares every other byte exactly.
 std::string ExpectedBytes(const std::string& actual, const std::vector<std::string>& expected) {
@@ -156,8 +148,11 @@ const Case kSizes[] = {
       "ERROR unsupported board size", "ERROR unsupported board size", "14,14", "ERROR bad coordinates"}},
     {"RefusedRectStartFirstLeavesNoSize", {"rectstart 5,x", "play 19,19"},
      {"ERROR bad RECTSTART parameters", "OK", "19,19"}},
-    {"StartDuringAGameKeepsTheStones", {"start 20", "play 3,3", "start 15", "play 3,3"},
-     {"OK", "3,3", "OK", "ERROR my move [4,4]", "3,3"}},
+    {"StartDuringAGameBeginsANewOne", {"start 20", "play 3,3", "start 15", "play 3,3", "rectstart 10,8", "play 3,3"},
+     {"OK", "3,3", "OK", "3,3", "OK", "3,3"}},
+    {"RefusedSizeKeepsTheGame", {"start 15", "play 3,3", "start 21", "rectstart 5,x", "rectstart 5,30", "play 3,3"},
+     {"OK", "3,3", "ERROR unsupported board size", "ERROR bad RECTSTART parameters", "ERROR unsupported board size",
+      "ERROR my move [4,4]", "3,3"}},
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, Transcript, ::testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -210,6 +205,8 @@ const Case kBoard[] = {
      {"OK", "ERROR opponent's move [6,6]", "ERROR winning move [6,6]", kTurn}},
     {"BlockedCellCanBeTakenBack", {"start 20", "board", "4,4,3", "done", "takeback 4,4", "play 4,4"},
      {"OK", kTurn, "OK", "4,4"}},
+    {"BlockClearsTheGameFirst", {"start 20", "play 5,5", "board", "5,5,1", "6,6,3", "done", "play 6,6"},
+     {"OK", "5,5", kTurn, "ERROR my move [7,7]", "6,6"}},
 };
 INSTANTIATE_TEST_SUITE_P(Board, Transcript, ::testing::ValuesIn(kBoard),
                          [](const auto& info) { return std::string(info.param.name); });

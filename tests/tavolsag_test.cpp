@@ -185,6 +185,25 @@ TEST_F(NearEvaluatorTest, EdgeValuesComeBeforeTheGrid) {
   EXPECT_NEAR(player.ValueTable(2, 19), -0.14 + 2.0, 1e-6);
 }
 
+// On a smaller game the cells beyond it are blocked, yet they are its edge:
+// they raise no neighbour, and the edge values follow the announced size.
+TEST_F(NearEvaluatorTest, TheAnnouncedEdgeIsTheBoardsEdge) {
+  decl::SetGameSize(15, 12);
+  for (int x = 1; x <= kBoardSize; ++x)
+    for (int y = 1; y <= kBoardSize; ++y)
+      if (!decl::InGame(x, y)) decl::Board(x, y) = kBlocked;
+  near.EdgeValues = true;
+  near.Evaluate();
+  struct Case {
+    XY cell;
+    double edge;
+  };
+  const Case cases[] = {{{15, 12}, -0.30}, {{14, 11}, -0.14}, {{8, 12}, -0.15}, {{15, 6}, -0.15}, {{8, 6}, 0.0}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(player.ValueTable(c.cell.x, c.cell.y), c.edge - 20.0, 1e-5) << c.cell.x << "," << c.cell.y;
+  decl::SetGameSize(20, 20);
+}
+
 TEST_F(NearEvaluatorTest, SpreadOnAnEmptyBoardSetsOneCell) {
   near.CallTavOs = true;
   near.EdgeValues = true;

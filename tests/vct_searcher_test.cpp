@@ -108,6 +108,28 @@ TEST(VctText, Helpers) {
 
 using VctSearcherTest = VctTest;
 
+// A searcher made for a smaller game sees only its cells, and no line there
+// shorter than five cells.
+TEST_F(VctSearcherTest, LineNeighboursFitTheAnnouncedSize) {
+  const auto& n = vct::LineNeighbours;
+  decl::SetGameSize(15, 15);
+  { vct::TVctSearcher small(*player); }
+  EXPECT_EQ(n[CellIndex(15, 8)][1].count, 4);  // the row ends at column 15
+  EXPECT_EQ(n[CellIndex(15, 8)][1].cell[3], CellIndex(14, 8));
+  EXPECT_EQ(n[CellIndex(13, 2)][3].count, 0);  // (12, 1)..(15, 4): four cells
+  EXPECT_EQ(n[CellIndex(11, 1)][3].count, 4);  // (11, 1)..(15, 5): five
+  EXPECT_EQ(n[CellIndex(16, 1)][1].count, 0);  // outside
+  decl::SetGameSize(20, 3);
+  { vct::TVctSearcher strip(*player); }
+  EXPECT_EQ(n[CellIndex(10, 2)][1].count, 8);
+  EXPECT_EQ(n[CellIndex(10, 2)][2].count, 0);  // columns of three cells
+  EXPECT_EQ(n[CellIndex(10, 2)][3].count, 0);
+  decl::SetGameSize(20, 20);
+  { vct::TVctSearcher whole(*player); }
+  EXPECT_EQ(n[CellIndex(13, 2)][3].count, 5);
+  EXPECT_EQ(n[CellIndex(10, 2)][2].count, 5);
+}
+
 TEST_F(VctSearcherTest, NewSearcherDefaults) {
   const vct::TVctSearcher& s = *searcher;
   EXPECT_EQ(s.Owner, player.get());

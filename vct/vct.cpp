@@ -91,28 +91,29 @@ constexpr std::array<int32_t, kCodeSumCount> BuildCellTable(CellTableKind kind) 
   return t;
 }
 
-constexpr std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> BuildLineNeighbours() {
+constexpr std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> BuildLineNeighbours(int width, int height) {
   constexpr int kStep[5][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {1, -1}};
   std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> t{};
-  for (int x = 1; x <= kBoardSize; ++x)
-    for (int y = 1; y <= kBoardSize; ++y) {
+  const auto inside = [width, height](int x, int y) { return x >= 1 && x <= width && y >= 1 && y <= height; };
+  for (int x = 1; x <= width; ++x)
+    for (int y = 1; y <= height; ++y) {
       const int m = CellIndex(x, y);
       for (int d = 1; d <= 4; ++d) {
-        // Diagonals shorter than five cells can hold no five.
-        if (d == 3 && (x - y < -15 || x - y > 15)) continue;
-        if (d == 4 && (x + y < 6 || x + y > 36)) continue;
+        const int dx = kStep[d][0], dy = kStep[d][1];
+        int length = 0;
+        for (int k = -kBoardSize; k <= kBoardSize; ++k) length += inside(x + k * dx, y + k * dy);
+        if (length < 5) continue;
         TLineNeighbours& n = t[m][d];
-        for (int k = -4; k <= 4; ++k) {
-          if (k == 0) continue;
-          const int cx = x + k * kStep[d][0];
-          const int cy = y + k * kStep[d][1];
-          if (!OnBoard(cx, cy)) continue;
-          n.cell[n.count++] = static_cast<int16_t>(CellIndex(cx, cy));
-        }
+        for (int k = -4; k <= 4; ++k)
+          if (k != 0 && inside(x + k * dx, y + k * dy))
+            n.cell[n.count++] = static_cast<int16_t>(CellIndex(x + k * dx, y + k * dy));
       }
     }
   return t;
 }
+
+int g_neighbours_width = kBoardSize;
+int g_neighbours_height = kBoardSize;
 
 }  // namespace
 
@@ -122,12 +123,20 @@ constexpr std::array<int32_t, kCodeSumCount> CellValueTable =
     BuildCellTable(CellTableKind::kValue);
 constexpr std::array<int32_t, kCodeSumCount> CombinedCodeTable =
     BuildCellTable(CellTableKind::kCombined);
-constexpr std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbours =
-    BuildLineNeighbours();
+constinit std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbours =
+    BuildLineNeighbours(kBoardSize, kBoardSize);
+
+void FitLineNeighbours() {
+  if (g_neighbours_width == decl::GameWidth && g_neighbours_height == decl::GameHeight) return;
+  LineNeighbours = BuildLineNeighbours(decl::GameWidth, decl::GameHeight);
+  g_neighbours_width = decl::GameWidth;
+  g_neighbours_height = decl::GameHeight;
+}
 
 // ---------------------------------------------------------------------------
 
 TVctSearcher::TVctSearcher(EngineObject& owner) : TAbility(owner) {
+  FitLineNeighbours();
   for (int m = 1; m <= kCellCount; ++m) {
     const int x = CellX(m), y = CellY(m);
     // Ring 1, then ring 2 (then ring 3 for the wider list).

@@ -76,13 +76,17 @@ constexpr int32_t CombineDirectionCodes(int32_t a, int32_t b, int32_t c, int32_t
 }
 
 // ---------------------------------------------------------------------------
-// Line neighbours: the on-board cells at offsets -4..-1, +1..+4 along a
-// direction, only on diagonals of at least five cells. Immutable.
+// Line neighbours: the cells of the announced board at offsets -4..-1,
+// +1..+4 along a direction, only on lines of at least five cells there (a
+// shorter line holds no five). Built for 20 x 20; a searcher fits them to
+// the announced size when it is made.
 struct TLineNeighbours {
   int16_t cell[8];
   int32_t count;
 };
-extern const std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbours;
+extern std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbours;
+// Rebuilds LineNeighbours unless they were built for decl's announced size.
+void FitLineNeighbours();
 
 // ---------------------------------------------------------------------------
 // Bookkeeping lists. Capacities are the worst cases: an empty cell is a four

@@ -175,4 +175,12 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   return s;
 }
 
+std::vector<std::string> SplitCrLf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  return lines;
+}
+
 }  // namespace tessel::test

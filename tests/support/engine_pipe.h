@@ -67,5 +67,7 @@ EngineRun RunEngine(std::string_view input, std::chrono::milliseconds timeout = 
 
 // "a", "b" -> "a\r\nb\r\n": reply lines as the engine writes them.
 std::string CrLfLines(const std::vector<std::string>& lines);
+// The reverse: the complete lines of a transcript, without their CR LF.
+std::vector<std::string> SplitCrLf(const std::string& bytes);
 
 }  // namespace tessel::test
