@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "brain/pisqpipe.h"
+#include "brain/time_guard.h"
 #include "brain/util.h"
 #include "platform/files.h"
 #include "players/tobo_kessa.h"
@@ -153,6 +154,12 @@ int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count) {
   return level;
 }
 
+int64_t TurnTimeLimitMs(int32_t timeout_turn, int32_t time_left) {
+  int64_t limit = std::max<int32_t>(timeout_turn, 0);
+  if (time_left != 0) limit = std::min<int64_t>(limit, std::max<int32_t>(time_left, 0));
+  return limit;
+}
+
 void CreatePlayerByName(std::string_view name) {
   CurrentPlayer.reset();
   const std::string trimmed = util::TrimTrailingBlanks(std::string(name));
@@ -166,7 +173,10 @@ void CreatePlayerByName(std::string_view name) {
 
 void ThinkAndPlay() {
   int32_t timeout_turn = pisqpipe::TimeoutTurn;
-  const int level = ChooseLevel(timeout_turn, pisqpipe::TimeLeft, MoveCount);
+  const int32_t time_left = pisqpipe::TimeLeft;
+  // The clock runs from here: building the player counts as much as thinking.
+  const timeguard::TurnLimit turn_limit(TurnTimeLimitMs(timeout_turn, time_left));
+  const int level = ChooseLevel(timeout_turn, time_left, MoveCount);
   pisqpipe::TimeoutTurn = timeout_turn;
   CurrentLevel = level;
   DisposePlayer();

@@ -71,6 +71,10 @@ class TDeepSearch : public TAbility, public SearchTree {
   void CollectRootEmptyCells();
   bool PrepareSearch();
   void CheckStop();
+  // Past the turn's time limit: leaves the cycles by raising OutOfTime, which
+  // Evaluate catches to publish what the tree holds. Called only where the
+  // tree is whole or the caller repairs it on the way out.
+  void CheckTime();
   // The end of the search: the root values into the player's table, then its
   // candidates and choice, or the single move of a lost game.
   void PublishResult();
@@ -237,6 +241,10 @@ class TDeepSearch : public TAbility, public SearchTree {
   static void TakeBackTo(int depth);
   float StaticMoveValue(int cell);
   bool StillHolds(int k) const;
+  // The turn's time limit has passed (see CheckTime).
+  struct OutOfTime {};
+  // The clock is read at every 8th check; the threat-space runs read it too.
+  uint32_t time_checks_ = 0;
   // Set when no leaf could be selected (every line ahead is a finished game);
   // the stop rule keeps the cycle done until a selection succeeds again.
   bool tree_exhausted_ = false;

@@ -79,7 +79,7 @@ void TVctSearcher::Evaluate() {
       found = RootVctSearch(AttackerColour, CurrentDepth) == AttackerColour;
       DepthNodes[CurrentDepth] = IterationNodes;
       LastIterationNodes = IterationNodes;
-      if (found || IterationNodes >= Max.nodesszam) break;
+      if (found || OutOfBudget()) break;
     }
     TotalNodes += IterationNodes;
     if (found) WinCell = WinningMove;
@@ -121,7 +121,7 @@ bool TVctSearcher::LevelSearch(int side, int level, int32_t nodeLimit) {
       found = RootVctSearch(side, r.depth) == side;
       LastIterationNodes = IterationNodes;
       total += IterationNodes;
-      if (IterationNodes >= Max.nodesszam) break;
+      if (OutOfBudget()) break;
     }
     if (found) {
       WinCell = WinningMove;
