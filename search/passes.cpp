@@ -151,6 +151,9 @@ bool TDeepSearch::FoVedStep(TMelyNode& node, int k, int depth, int harmas, int n
   TNodeEntry& entry = EntryAt(node, k);
   TMelyNode* r = entry.Child;
   if (r == nullptr) SearchAssert("Assertion failure", __LINE__);
+  VctFound = 0;
+  // The move filled the board: a draw, with no answer to verify.
+  if (r->EntryCount <= 0) return false;
   TNodeEntry& reply = EntryAt(*r, 1);
   TMelyNode* g = reply.Child;
   if (g == nullptr) SearchAssert("Assertion failure", __LINE__);
@@ -184,8 +187,9 @@ void TDeepSearch::KiegPass() {
   const int k = SelectedRootEntry;
   TMelyNode* r = EntryAt(*Root, k).Child;
   if (r == nullptr) {
-    // Below 115 stones the root deepening has expanded every move in the window.
-    if (decl::MoveCount < 115) SearchAssert("Assertion failure", __LINE__);
+    // Usually the root deepening has expanded the chosen move already, but not
+    // always (a search whose cycles all end at once never runs it, and taken
+    // back stones leave the move count above the stones on the board).
     DeepenEntry(*Root, k);
     r = Root->E(k).Child;
     if (r == nullptr) SearchAssert("Assertion failure", __LINE__);
