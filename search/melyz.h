@@ -103,8 +103,10 @@ class TDeepSearch : public TAbility, public SearchTree {
   void SavVedPass();
   void MainLineDeepening();
   void KiegPass();
-  // True when a refutation was found.
-  bool FoVedStep(TMelyNode& node, int k, int depth, int harmas, int nodes);
+  // Verifies the engine's answer after the single reply to entry k, again
+  // while it is refuted and the entry holds; VctFound tells whether the last
+  // round refuted it.
+  void FoVedStep(TMelyNode& node, int k, int depth, int harmas, int nodes);
   void FindPlayerChoice();
   // idx[1..count] := 1..count, then the n lowest values first, stable.
   static void SortIndexByValue(const TMelyNode& r, int n, int32_t* idx);

@@ -182,6 +182,81 @@ class CompletionPassTest : public PassesTest {
   std::set<int> refuted;
 };
 
+// After the opponent's single reply the engine's answer is asked again while
+// it is refuted and the move holds; the flag tells how the last round ended.
+TEST_F(CompletionPassTest, ForcedReplyStepRepeatsWhileRefuted) {
+  struct StepCase {
+    const char* name;
+    Moves answers;
+    std::vector<const char*> refuted;
+    int runs;
+    int hits;
+    uint8_t flag;
+  };
+  const StepCase cases[] = {
+      {"nothing refuted", {{"G3", 1.0f}, {"H3", 0.95f}}, {}, 1, 0, 0},
+      {"refuted once, then holds", {{"G3", 1.0f}, {"H3", 0.95f}, {"I3", 0.9f}}, {"G3"}, 2, 1, 0},
+      // The second refutation leaves 0.5, out of the window of the other move's 0.9.
+      {"refuted out of the window", {{"G3", 1.0f}, {"H3", 0.95f}, {"I3", 0.5f}}, {"G3", "H3", "I3"}, 2, 2, 1},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const char* name : c.refuted) refuted.insert(Cell(name));
+    TMelyNode& reply = Grow(*s->Root, 1, {{"F3", 1.0f}});
+    Grow(reply, 1, c.answers);
+    s->FoVedStep(*s->Root, 1, 10, 3, 1000);
+    EXPECT_EQ(static_cast<int>(vct->calls.size()), c.runs);
+    EXPECT_EQ(s->FoVedHits, c.hits);
+    EXPECT_EQ(s->VctFound, c.flag);
+    for (const VctCall& call : vct->calls) {
+      EXPECT_EQ(call.depth, 9);
+      EXPECT_EQ(call.path.size(), 3u);
+    }
+    EXPECT_EQ(decl::SearchMoveCount, 0);
+  }
+}
+
+// The completion pass verifies the chosen move's best replies; each reply
+// step repeats only while its last refutation run refuted.
+TEST_F(CompletionPassTest, ReplyStepRepeatsWhileItsLastRunRefuted) {
+  struct ReplyCase {
+    const char* name;
+    std::vector<const char*> refuted;
+    int first_answer_runs;   // runs on the opponent's forced reply to G3
+    int second_answer_runs;  // on the one to G4, once G3 has fallen
+    int kieg_hits;
+  };
+  const ReplyCase cases[] = {
+      // G3 survives its second round: the step is over.
+      {"refuted once, then holds", {"I3"}, 2, 0, 0},
+      // G3 falls out of the window: the step goes on with the best answer G4.
+      {"the answer falls", {"I3", "J3", "K3"}, 3, 1, 1},
+  };
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const char* name : c.refuted) refuted.insert(Cell(name));
+    s->KiegRepliesOn = 1;
+    s->KiegReplyCount = 1;
+    s->CycleDone = 1;
+    // D3, then the opponent's best reply F3; the engine answers G3 or G4,
+    // each met by one forced reply.
+    TMelyNode& replies = Grow(*s->Root, 1, {{"F3", 1.0f}, {"F4", 1.2f}});
+    TMelyNode& answers = Grow(replies, 1, {{"G3", 1.0f}, {"G4", 0.97f}});
+    Grow(Grow(answers, 1, {{"H3", 1.0f}}), 1, {{"I3", 1.0f}, {"J3", 0.95f}, {"K3", 0.9f}});
+    Grow(Grow(answers, 2, {{"H4", 0.97f}}), 1, {{"L3", 0.97f}});
+    s->KiegPass();
+    EXPECT_EQ(s->SelectedRootEntry, 1);
+    EXPECT_EQ(RunsEndingOn("I3") + RunsEndingOn("J3") + RunsEndingOn("K3"), c.first_answer_runs);
+    EXPECT_EQ(RunsEndingOn("L3"), c.second_answer_runs);
+    EXPECT_EQ(s->KiegHits, c.kieg_hits);
+    EXPECT_TRUE(s->deepened.empty());
+    EXPECT_EQ(s->CycleDone, 1);  // D3 stays the best move
+    EXPECT_EQ(decl::SearchMoveCount, 0);
+  }
+}
+
 // An answer after which no cell is left is a finished game, a draw: the
 // completion pass has nothing to verify there.
 TEST_F(CompletionPassTest, AnAnswerThatFillsTheBoardIsADraw) {
