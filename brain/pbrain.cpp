@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "brain/pisqpipe.h"
+#include "brain/time_guard.h"
 #include "brain/util.h"
 #include "platform/files.h"
 #include "players/tobo_kessa.h"
@@ -136,6 +137,12 @@ int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count) {
   return level;
 }
 
+int64_t TurnTimeLimitMs(int32_t timeout_turn, int32_t time_left) {
+  int64_t limit = std::max<int32_t>(timeout_turn, 0);
+  if (time_left != 0) limit = std::min<int64_t>(limit, std::max<int32_t>(time_left, 0));
+  return limit;
+}
+
 void CreatePlayerByName(std::string_view name) {
   CurrentPlayer.reset();
   const std::string trimmed = util::TrimTrailingBlanks(std::string(name));
@@ -150,6 +157,8 @@ void CreatePlayerByName(std::string_view name) {
 void ThinkAndPlay() {
   pisqpipe::TurnSettings& settings = pisqpipe::TurnStart;
   int32_t timeout_turn = settings.TimeoutTurn;
+  // The clock runs from here: building the player counts as much as thinking.
+  const timeguard::TurnLimit turn_limit(TurnTimeLimitMs(timeout_turn, settings.TimeLeft));
   const int level = ChooseLevel(timeout_turn, settings.TimeLeft, MoveCount);
   if (timeout_turn < settings.TimeoutTurn) {
     // Kept for later turns, unless an "info" has sent a new turn time meanwhile.

@@ -42,6 +42,12 @@ int RemoveStone(int x, int y);
 // the lowered value is what the caller keeps for later turns.
 int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count);
 
+// The wall-clock limit of a turn in ms: the turn time, lowered to the time
+// left when that is smaller; a time left of 0 means no match limit, as the
+// level choice reads it, and a turn time of 0 (or a negative value) asks for
+// the fastest answer.
+int64_t TurnTimeLimitMs(int32_t timeout_turn, int32_t time_left);
+
 // The player factory: leaves the player of that name (trailing blanks
 // ignored, case matters) in CurrentPlayer, or nothing for an unknown name.
 void CreatePlayerByName(std::string_view name);

@@ -9,6 +9,7 @@
 #include "brain/hash.h"
 #include "brain/pbrain.h"
 #include "brain/pisqpipe.h"
+#include "brain/time_guard.h"
 #include "brain/util.h"
 #include "lines/virtual_stones.h"
 #include "players/five_four.h"
@@ -40,6 +41,7 @@ constexpr ModuleSteps kModules[] = {
     {book::InitBook, Nothing},                          // opening book variables
     {EmptyPlayersArray, Nothing},                       // player declarations
     {util::InitUtil, Nothing},                          // board utilities: seeds the generators
+    {timeguard::InitTimeGuard, Nothing},                // turn time limit: none outside a turn
     {lineshape::InitLineShape, Nothing},                // evaluators
     {fivefour::InitFiveFour, Nothing},
     {lines::InitVirtualStoneMaps, lines::FinalizeVirtualStoneMaps},  // imagined-stone maps

@@ -1,10 +1,12 @@
 // The driver: prepares the root, runs the personality's cycle plan with its
 // stop rules and passes, and publishes the result to the player. The budget
-// is counted in nodes and positions; no clock and no command cuts it short.
+// is counted in nodes and positions; no command cuts it short, and the clock
+// only when the turn would outlive its time limit.
 #include <cmath>
 
 #include "brain/declarations.h"
 #include "brain/hash.h"
+#include "brain/time_guard.h"
 #include "brain/util.h"
 #include "platform/clock.h"
 #include "platform/window_hooks.h"
@@ -114,7 +116,11 @@ void TDeepSearch::CheckStop() {
   if (IsDecided() || tree_exhausted_) CycleDone = 1;
 }
 
-void TDeepSearch::Evaluate() {
+void TDeepSearch::CheckTime() {
+  if (timeguard::Expired() || ((++time_checks_ & 7) == 0 && timeguard::Poll())) throw OutOfTime{};
+}
+
+void TDeepSearch::Evaluate() try {
   IdoLepes = IdoAllas = IdoUjraZ = IdoVCT = Kis = Nyer = Veszit = Fo = 0.0;
   SearchExit on_exit(IdoLepes, platform::HighResCounter());
   TPlayer& player = Owner_();
@@ -144,6 +150,7 @@ void TDeepSearch::Evaluate() {
   for (;;) {
     ChoiceX = 0;
     do {
+      CheckTime();
       if (!(Root->ZLMax < 1.1f)) SearchAssert("ZLMax hiba", __LINE__);
       if (decl::TraceMode == 2) SortTreeKeepSelection();
       PathLength = 0;
@@ -225,6 +232,13 @@ void TDeepSearch::Evaluate() {
 
   PublishResult();
   if (decl::TraceMode == 2 || decl::TraceMode == 4) TraceStop("Keszen van", nullptr, 0);
+} catch (const OutOfTime&) {
+  // Out of time: the search exit has put the board back, and the root moves
+  // as they stand are the answer. A choice recorded by a completion pass that
+  // did not finish may no longer be a candidate.
+  MainLineFlag = 0;
+  ChoiceX = 0;
+  PublishResult();
 }
 
 void TDeepSearch::PublishResult() {

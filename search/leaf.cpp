@@ -150,6 +150,7 @@ void TDeepSearch::ExpandReplies(TMelyNode& node) {
   int built = 0;
   try {
     for (int i = 1; i <= count; ++i) {
+      CheckTime();
       TMelyNode* child = NewChildNode(node, i);
       TNodeEntry& e = node.E(i);
       e.Cell = static_cast<int16_t>(replies[i]);
@@ -233,7 +234,9 @@ void TDeepSearch::WidenLostLeaf(TMelyNode& node) {
 void TDeepSearch::DeepenEntry(TMelyNode& node, int i) {
   if (node.Entries == nullptr) SearchAssert("Nincs meg a sor !", __LINE__);
   if (i < 1 || i > node.EntryCount) SearchAssert("Sor range check !", __LINE__);
+  CheckTime();
   const int depth = decl::SearchMoveCount;
+  const float value = node.E(i).Value;
   try {
     TMelyNode* child = NewChildNode(node, i);
     child->Z = node.E(i).Share;
@@ -246,6 +249,7 @@ void TDeepSearch::DeepenEntry(TMelyNode& node, int i) {
     if (VerifyBestReply) {
       bool changed;
       do {
+        CheckTime();
         changed = false;
         const int j = child->BestEntry;
         if (j < 1 || j > child->EntryCount) break;
@@ -274,6 +278,13 @@ void TDeepSearch::DeepenEntry(TMelyNode& node, int i) {
     util::UnmakeMove(cell);
     DistributeZ(*child);
     BackUpValue(node, i);
+  } catch (const OutOfTime&) {
+    // Out of time: a half-built or half-verified expansion is not the move's
+    // value. The entry is the leaf it was before the call.
+    if (node.E(i).Child != nullptr) FaTorles(node.E(i).Child);
+    node.E(i).Value = value;
+    TakeBackTo(depth);
+    throw;
   } catch (const std::exception&) {
     // The tree keeps what was built; the board goes back to where it was.
     TakeBackTo(depth);

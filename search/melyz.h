@@ -71,6 +71,10 @@ class TDeepSearch : public TAbility, public SearchTree {
   void CollectRootEmptyCells();
   bool PrepareSearch();
   void CheckStop();
+  // Past the turn's time limit: leaves the cycles by raising OutOfTime, which
+  // Evaluate catches to publish what the tree holds. Called only where the
+  // tree is whole or the caller repairs it on the way out.
+  void CheckTime();
   // The end of the search: the root values into the player's table, then its
   // candidates and choice, or the single move of a lost game.
   void PublishResult();
@@ -99,8 +103,10 @@ class TDeepSearch : public TAbility, public SearchTree {
   void SavVedPass();
   void MainLineDeepening();
   void KiegPass();
-  // True when a refutation was found.
-  bool FoVedStep(TMelyNode& node, int k, int depth, int harmas, int nodes);
+  // Verifies the engine's answer after the single reply to entry k, again
+  // while it is refuted and the entry holds; VctFound tells whether the last
+  // round refuted it.
+  void FoVedStep(TMelyNode& node, int k, int depth, int harmas, int nodes);
   void FindPlayerChoice();
   // idx[1..count] := 1..count, then the n lowest values first, stable.
   static void SortIndexByValue(const TMelyNode& r, int n, int32_t* idx);
@@ -238,6 +244,10 @@ class TDeepSearch : public TAbility, public SearchTree {
   static void TakeBackTo(int depth);
   float StaticMoveValue(int cell);
   bool StillHolds(int k) const;
+  // The turn's time limit has passed (see CheckTime).
+  struct OutOfTime {};
+  // The clock is read at every 8th check; the threat-space runs read it too.
+  uint32_t time_checks_ = 0;
   // Set when no leaf could be selected (every line ahead is a finished game);
   // the stop rule keeps the cycle done until a selection succeeds again.
   bool tree_exhausted_ = false;

@@ -147,10 +147,13 @@ void TDeepSearch::SortIndexByValue(const TMelyNode& r, int n, int32_t* idx) {
       }
 }
 
-bool TDeepSearch::FoVedStep(TMelyNode& node, int k, int depth, int harmas, int nodes) {
+void TDeepSearch::FoVedStep(TMelyNode& node, int k, int depth, int harmas, int nodes) {
   TNodeEntry& entry = EntryAt(node, k);
   TMelyNode* r = entry.Child;
   if (r == nullptr) SearchAssert("Assertion failure", __LINE__);
+  VctFound = 0;
+  // The move filled the board: a draw, with no answer to verify.
+  if (r->EntryCount <= 0) return;
   TNodeEntry& reply = EntryAt(*r, 1);
   TMelyNode* g = reply.Child;
   if (g == nullptr) SearchAssert("Assertion failure", __LINE__);
@@ -158,24 +161,15 @@ bool TDeepSearch::FoVedStep(TMelyNode& node, int k, int depth, int harmas, int n
   const int answer = reply.Cell;
   util::MakeMove(move);
   util::MakeMove(answer);
-  bool any = false;
-  bool refuted;
   do {
     VctFound = 0;
     if (g->SingleMoveLeaf) WidenLeaf(*g);
-    refuted = false;
-    if (g->EntryCount > 0)
-      refuted = VctRefutation(*g, g->BestEntry, depth - 1, harmas, nodes, 0);
-    if (refuted) {
-      ++FoVedHits;
-      any = true;
-    }
-  } while (refuted && !IsDecided() &&
+    if (g->EntryCount > 0 && VctRefutation(*g, g->BestEntry, depth - 1, harmas, nodes, 0)) ++FoVedHits;
+  } while (VctFound && !IsDecided() &&
            static_cast<double>(node.E(k).Value) + static_cast<double>(CandidateWindow) >=
                static_cast<double>(Root->Value));
   util::UnmakeMove(answer);
   util::UnmakeMove(move);
-  return any;
 }
 
 void TDeepSearch::KiegPass() {
@@ -184,8 +178,9 @@ void TDeepSearch::KiegPass() {
   const int k = SelectedRootEntry;
   TMelyNode* r = EntryAt(*Root, k).Child;
   if (r == nullptr) {
-    // Below 115 stones the root deepening has expanded every move in the window.
-    if (decl::MoveCount < 115) SearchAssert("Assertion failure", __LINE__);
+    // Usually the root deepening has expanded the chosen move already, but not
+    // always (a search whose cycles all end at once never runs it, and taken
+    // back stones leave the move count above the stones on the board).
     DeepenEntry(*Root, k);
     r = Root->E(k).Child;
     if (r == nullptr) SearchAssert("Assertion failure", __LINE__);
@@ -210,10 +205,8 @@ void TDeepSearch::KiegPass() {
         if (g == nullptr) SearchAssert("Assertion failure", __LINE__);
         const int answer = reply.Cell;
         util::MakeMove(answer);
-        bool found;
         do {
           VctFound = 0;
-          found = false;
           if (g->SingleMoveLeaf) WidenLeaf(*g);
           // A reply after which nothing can be played is a finished game.
           if (g->EntryCount <= 0) break;
@@ -224,14 +217,15 @@ void TDeepSearch::KiegPass() {
           }
           if (!IsDecided() && StillHolds(k)) {
             const int b = g->BestEntry;
-            TMelyNode* after = EntryAt(*g, b).Child;
+            const TMelyNode* after = EntryAt(*g, b).Child;
             if (after != nullptr && after->EntryCount > 1)
-              found = VctRefutation(*g, b, KiegReplyVct.Depth, KiegReplyVct.HarmasSzam, KiegReplyVct.Nodes, 0);
+              VctRefutation(*g, b, KiegReplyVct.Depth, KiegReplyVct.HarmasSzam, KiegReplyVct.Nodes, 0);
             else if (after != nullptr)
-              found = FoVedStep(*g, b, KiegReplyVct.Depth - 1, KiegReplyVct.HarmasSzam, KiegReplyVct.Nodes);
-            if (found) ++KiegHits;
+              FoVedStep(*g, b, KiegReplyVct.Depth - 1, KiegReplyVct.HarmasSzam, KiegReplyVct.Nodes);
+            if (VctFound) ++KiegHits;
           }
-        } while (found && !IsDecided() && StillHolds(k));
+          // The refutation flag as the step's last run left it.
+        } while (VctFound && !IsDecided() && StillHolds(k));
         util::UnmakeMove(answer);
         if (IsDecided() || !StillHolds(k)) break;
       }

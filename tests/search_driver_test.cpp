@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "brain/time_guard.h"
 #include "search_support.h"
 
 namespace tessel::searchtest {
@@ -216,6 +217,41 @@ TEST_F(DriverTest, AnEscapingErrorLeavesTheGameOnTheBoard) {
   EXPECT_TRUE(std::equal(decl::Cells + 1, decl::Cells + kCellCount + 1, before + 1));
   EXPECT_EQ(decl::SideToMove, engine);
   EXPECT_GE(player->Search->IdoLepes, 0.0);
+}
+
+// Out of time, the player takes the root moves as they stand. Here the root's
+// threat-space run already found the clock run out: no move was deepened.
+TEST_F(DriverTest, AnExpiredTurnPlaysTheBestRootMoveSoFar) {
+  Load(kMiddle);
+  auto player = NewPlayer(1);
+  const timeguard::TurnLimit none(0);
+  ASSERT_TRUE(player->Think());
+  const search::TDeepSearch& s = *player->Search;
+  ASSERT_GE(s.Root->EntryCount, 2);
+  for (int i = 1; i <= s.Root->EntryCount; ++i) EXPECT_EQ(s.Root->E(i).Child, nullptr) << i;
+  EXPECT_EQ(CellIndex(decl::BestMove.x, decl::BestMove.y), s.Root->E(s.Root->BestEntry).Cell);
+  EXPECT_EQ(player->CandidateValues[player->ChosenIndex], s.Root->Value);
+  EXPECT_EQ(decl::SearchMoveCount, 0);
+}
+
+// The clock runs out among the replies of a deepening: the move goes back to
+// the leaf it was, value included, and the board to the root position.
+TEST_F(DriverTest, AnExpansionCutShortByTheClockIsUndone) {
+  Load(kMiddle);
+  auto player = NewPlayer(1);
+  search::TDeepSearch& s = *player->Search;
+  s.Root = s.NewRoot();
+  s.EvaluateLeaf(*s.Root);
+  s.WidenLeaf(*s.Root);
+  const float value = s.Root->E(1).Value;
+  const int64_t live = s.Arena.LiveNodes();
+  const timeguard::TurnLimit none(0);  // read at the eighth check, inside the replies
+  EXPECT_ANY_THROW(s.DeepenEntry(*s.Root, 1));
+  EXPECT_GT(s.NodeCount, 1);
+  EXPECT_EQ(s.Root->E(1).Child, nullptr);
+  EXPECT_EQ(s.Root->E(1).Value, value);
+  EXPECT_EQ(s.Arena.LiveNodes(), live);
+  EXPECT_EQ(decl::SearchMoveCount, 0);
 }
 
 TEST_F(DriverTest, TheSameGameGivesTheSameSearch) {

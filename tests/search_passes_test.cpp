@@ -3,6 +3,7 @@
 // line pass, the completion pass and its reply ordering. Expansions are
 // scripted where the pass, not the position, is under test.
 #include <initializer_list>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,152 @@ TEST_F(PassesTest, BudgetExtendsAtMostTenTimes) {
   EXPECT_EQ(s->NALimit, 500 + 9 + 200 + 1000);
 }
 
+// --- The completion pass on hand-built trees --------------------------------
+
+// Refutations come from a script: the opponent wins after any of the engine's
+// moves listed in `refuted`, wherever the move stands.
+class CompletionPassTest : public PassesTest {
+ protected:
+  using Moves = std::initializer_list<std::pair<const char*, float>>;
+
+  void SetUp() override {
+    PassesTest::SetUp();
+    refuted.clear();
+    auto scripted = std::make_unique<ScriptedSearcher>(*host);
+    vct = scripted.get();
+    s->VctSearcher = std::move(scripted);
+    const int engine = decl::SideToMove;
+    vct->rule = [this, engine](const VctCall& c) {
+      return c.side != engine && refuted.count(c.path.back()) ? Cell("A1") : 0;
+    };
+    Fill(*s->Root, {{"D3", 1.0f}, {"E3", 0.9f}});
+  }
+
+  void Fill(TMelyNode& node, Moves moves) {
+    s->ReplaceEntries(node, static_cast<int>(moves.size()));
+    int i = 1;
+    for (const auto& [name, value] : moves) {
+      node.E(i).Cell = static_cast<int16_t>(Cell(name));
+      node.E(i++).Value = value;
+    }
+    if (node.EntryCount > 0) s->RecomputeBest(node);
+  }
+
+  // The child of entry i with its moves; the entry's value is already the
+  // child's.
+  TMelyNode& Grow(TMelyNode& node, int i, Moves moves) {
+    TMelyNode& child = *s->NewChildNode(node, i);
+    Fill(child, moves);
+    return child;
+  }
+
+  int RunsEndingOn(const char* name) const {
+    int n = 0;
+    for (const VctCall& c : vct->calls) n += c.path.back() == Cell(name) ? 1 : 0;
+    return n;
+  }
+
+  ScriptedSearcher* vct = nullptr;
+  std::set<int> refuted;
+};
+
+// After the opponent's single reply the engine's answer is asked again while
+// it is refuted and the move holds; the flag tells how the last round ended.
+TEST_F(CompletionPassTest, ForcedReplyStepRepeatsWhileRefuted) {
+  struct StepCase {
+    const char* name;
+    Moves answers;
+    std::vector<const char*> refuted;
+    int runs;
+    int hits;
+    uint8_t flag;
+  };
+  const StepCase cases[] = {
+      {"nothing refuted", {{"G3", 1.0f}, {"H3", 0.95f}}, {}, 1, 0, 0},
+      {"refuted once, then holds", {{"G3", 1.0f}, {"H3", 0.95f}, {"I3", 0.9f}}, {"G3"}, 2, 1, 0},
+      // The second refutation leaves 0.5, out of the window of the other move's 0.9.
+      {"refuted out of the window", {{"G3", 1.0f}, {"H3", 0.95f}, {"I3", 0.5f}}, {"G3", "H3", "I3"}, 2, 2, 1},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const char* name : c.refuted) refuted.insert(Cell(name));
+    TMelyNode& reply = Grow(*s->Root, 1, {{"F3", 1.0f}});
+    Grow(reply, 1, c.answers);
+    s->FoVedStep(*s->Root, 1, 10, 3, 1000);
+    EXPECT_EQ(static_cast<int>(vct->calls.size()), c.runs);
+    EXPECT_EQ(s->FoVedHits, c.hits);
+    EXPECT_EQ(s->VctFound, c.flag);
+    for (const VctCall& call : vct->calls) {
+      EXPECT_EQ(call.depth, 9);
+      EXPECT_EQ(call.path.size(), 3u);
+    }
+    EXPECT_EQ(decl::SearchMoveCount, 0);
+  }
+}
+
+// The completion pass verifies the chosen move's best replies; each reply
+// step repeats only while its last refutation run refuted.
+TEST_F(CompletionPassTest, ReplyStepRepeatsWhileItsLastRunRefuted) {
+  struct ReplyCase {
+    const char* name;
+    std::vector<const char*> refuted;
+    int first_answer_runs;   // runs on the opponent's forced reply to G3
+    int second_answer_runs;  // on the one to G4, once G3 has fallen
+    int kieg_hits;
+  };
+  const ReplyCase cases[] = {
+      // G3 survives its second round: the step is over.
+      {"refuted once, then holds", {"I3"}, 2, 0, 0},
+      // G3 falls out of the window: the step goes on with the best answer G4.
+      {"the answer falls", {"I3", "J3", "K3"}, 3, 1, 1},
+  };
+  for (const ReplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const char* name : c.refuted) refuted.insert(Cell(name));
+    s->KiegRepliesOn = 1;
+    s->KiegReplyCount = 1;
+    s->CycleDone = 1;
+    // D3, then the opponent's best reply F3; the engine answers G3 or G4,
+    // each met by one forced reply.
+    TMelyNode& replies = Grow(*s->Root, 1, {{"F3", 1.0f}, {"F4", 1.2f}});
+    TMelyNode& answers = Grow(replies, 1, {{"G3", 1.0f}, {"G4", 0.97f}});
+    Grow(Grow(answers, 1, {{"H3", 1.0f}}), 1, {{"I3", 1.0f}, {"J3", 0.95f}, {"K3", 0.9f}});
+    Grow(Grow(answers, 2, {{"H4", 0.97f}}), 1, {{"L3", 0.97f}});
+    s->KiegPass();
+    EXPECT_EQ(s->SelectedRootEntry, 1);
+    EXPECT_EQ(RunsEndingOn("I3") + RunsEndingOn("J3") + RunsEndingOn("K3"), c.first_answer_runs);
+    EXPECT_EQ(RunsEndingOn("L3"), c.second_answer_runs);
+    EXPECT_EQ(s->KiegHits, c.kieg_hits);
+    EXPECT_TRUE(s->deepened.empty());
+    EXPECT_EQ(s->CycleDone, 1);  // D3 stays the best move
+    EXPECT_EQ(decl::SearchMoveCount, 0);
+  }
+}
+
+// An answer after which no cell is left is a finished game, a draw: the
+// completion pass has nothing to verify there.
+TEST_F(CompletionPassTest, AnAnswerThatFillsTheBoardIsADraw) {
+  s->KiegRepliesOn = 1;
+  s->CycleDone = 1;
+  Fill(*s->Root, {{"D3", 0.0f}, {"E3", -0.1f}});
+  TMelyNode& replies = Grow(*s->Root, 1, {{"F3", 0.0f}, {"F4", 0.0f}});
+  for (int i = 1; i <= 2; ++i) {
+    TMelyNode& answer = Grow(replies, i, {{i == 1 ? "G3" : "G4", 0.0f}});
+    Grow(answer, 1, {}).Value = 0.0f;
+  }
+  s->KiegPass();
+  EXPECT_EQ(vct->calls.size(), 1u);  // the chosen move itself
+  EXPECT_EQ(s->VctFound, 0);
+  EXPECT_EQ(s->CycleDone, 1);
+  s->VctFound = 1;
+  s->FoVedStep(*replies.E(1).Child, 1, 10, 3, 1000);
+  EXPECT_EQ(s->VctFound, 0);
+  EXPECT_EQ(vct->calls.size(), 1u);
+  EXPECT_EQ(decl::SearchMoveCount, 0);
+}
+
 // --- Passes that ask the searcher -----------------------------------------
 
 class SearcherPassesTest : public SearchTest {
@@ -207,6 +354,22 @@ TEST_F(SearcherPassesTest, ARefutedChoiceReopensTheSearchWithMoreBudget) {
   EXPECT_EQ(CellIndex(s.ChoiceX, s.ChoiceY), first.path[0]);
   EXPECT_EQ(decl::BestMove, (XY{s.ChoiceX, s.ChoiceY}));
   EXPECT_EQ(s.Root->E(s.SelectedRootEntry).Value, -185.0f);
+  EXPECT_EQ(decl::SearchMoveCount, 0);
+}
+
+// Whatever the move count says, a chosen move the root deepening never
+// reached is deepened before it is verified.
+TEST_F(SearcherPassesTest, AnUnexpandedChoiceIsDeepenedFirst) {
+  search::TDeepSearch& s = Begin();
+  ASSERT_LT(decl::MoveCount, 115);
+  s.CycleDone = 1;
+  s.KiegPass();
+  ASSERT_GE(s.SelectedRootEntry, 1);
+  const TMelyNode* chosen = s.Root->E(s.SelectedRootEntry).Child;
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_GT(chosen->EntryCount, 1);
+  ASSERT_FALSE(vct->calls.empty());
+  EXPECT_EQ(vct->calls[0].level, s.KiegVct.Level);
   EXPECT_EQ(decl::SearchMoveCount, 0);
 }
 

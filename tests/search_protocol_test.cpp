@@ -2,6 +2,7 @@
 // tactical positions at levels 1 and 3, each also with the colours exchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -158,6 +159,106 @@ TEST(SearchProtocolGame, TheSameGameGivesTheSameBytes) {
   EXPECT_EQ(first.exit_code, 0);
   EXPECT_EQ(first.out, second.out);
   EXPECT_EQ(first.out.find("ERROR"), std::string::npos) << first.out;
+}
+
+// Taking back older stones leaves the move count above the stones on the
+// board: here 98 with 25 stones, where the search ends its cycles before the
+// root deepening has reached the move it then verifies.
+TEST(SearchProtocolGame, TakenBackStonesLeaveTheTurnWhole) {
+  const std::vector<std::string> black = {"3,19", "13,11", "16,19", "7,13", "17,11", "10,5", "16,3",
+                                          "2,16", "18,6",  "4,1",   "13,3",  "2,18", "6,9"};
+  const std::vector<std::string> white = {"2,2",  "6,5",  "12,0", "17,5", "12,18", "19,14",
+                                          "15,1", "18,3", "16,15", "8,1", "9,18",  "18,11"};
+  // 0,0 (white) is taken back at once; d and e trade places until the count is 98.
+  std::string input = "start 20\r\nplay " + black[0] + "\r\nplay 0,0\r\n";
+  for (std::size_t i = 1; i < black.size(); ++i) input += "play " + black[i] + "\r\nplay " + white[i - 1] + "\r\n";
+  input += "takeback 0,0\r\n";
+  const std::string d = white.back(), e = "19,0";
+  for (int count = 26; count < 98; count += 2)
+    input += "play " + e + "\r\ntakeback " + d + "\r\nplay " + d + "\r\ntakeback " + e + "\r\n";
+  const EngineRun run = RunEngine(input + "begin\r\nend\r\n", 60s);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
+  const std::string move = run.out.substr(run.out.rfind("MESSAGE"));
+  int x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(move.c_str(), "MESSAGE %*d, %*d\r\n%d,%d", &x, &y), 2) << move;
+  const std::string cell = std::to_string(x) + "," + std::to_string(y);
+  EXPECT_EQ(std::count(black.begin(), black.end(), cell) + std::count(white.begin(), white.end(), cell), 0)
+      << cell;
+}
+
+// A board of n x n filled but for `empty` cells near the centre. Stripes of
+// two ((x + 2y) mod 4 < 2 is black) hold no five and leave none to make: no
+// line has more than two stones of a colour in a row. The empty cells come
+// from the colour with more stones, so that the stones alternate as in a
+// game; a blocked cell evens out what that cannot.
+struct NearFullBoard {
+  std::string block;  // "board" ... "done"
+  std::set<std::pair<int, int>> empties;
+};
+
+NearFullBoard MakeNearFullBoard(int n, int empty, bool black_to_move) {
+  std::vector<std::pair<int, int>> black, white;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) ((x + 2 * y) % 4 < 2 ? black : white).emplace_back(x, y);
+  const auto from_centre = [c = n / 2](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+    return std::abs(a.first - c) + std::abs(a.second - c) < std::abs(b.first - c) + std::abs(b.second - c);
+  };
+  std::stable_sort(black.begin(), black.end(), from_centre);
+  std::stable_sort(white.begin(), white.end(), from_centre);
+  const int surplus = black_to_move ? 0 : 1;  // black stones minus white ones
+  NearFullBoard board;
+  for (int i = 0; i < empty; ++i) {
+    auto& from = static_cast<int>(black.size() - white.size()) > surplus ? black : white;
+    board.empties.insert(from.front());
+    from.erase(from.begin());
+  }
+  std::vector<std::pair<int, int>> blocked;
+  while (static_cast<int>(black.size() - white.size()) != surplus) {
+    auto& from = static_cast<int>(black.size() - white.size()) > surplus ? black : white;
+    blocked.push_back(from.back());
+    from.pop_back();
+  }
+  const auto line = [](const std::pair<int, int>& c, int who) {
+    return std::to_string(c.first) + "," + std::to_string(c.second) + "," + std::to_string(who) + "\r\n";
+  };
+  board.block = "board\r\n";
+  for (std::size_t i = 0; i < black.size(); ++i) {
+    board.block += line(black[i], 1);
+    if (i < white.size()) board.block += line(white[i], 2);
+  }
+  for (const auto& c : blocked) board.block += line(c, 3);
+  board.block += "done\r\n";
+  return board;
+}
+
+// One to five empty cells, either side to move: a legal move every time,
+// the cell that fills the board when only one is left.
+TEST(SearchProtocolEndgame, TheLastEmptyCellsGetALegalMove) {
+  for (int n : {20, 15, 10}) {
+    EngineProcess engine;
+    engine.Send("start " + std::to_string(n) + "\r\n");
+    ASSERT_EQ(engine.ReadLine(), "OK");
+    for (int empty = 1; empty <= 5; ++empty)
+      for (bool black_to_move : {true, false}) {
+        SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(n) + ", " + std::to_string(empty) + " empty, " +
+                     (black_to_move ? "black" : "white") + " to move");
+        const NearFullBoard board = MakeNearFullBoard(n, empty, black_to_move);
+        engine.Send(board.block);
+        std::optional<std::string> line;
+        while ((line = engine.ReadLine(60s)) && line->rfind("MESSAGE", 0) == 0) {
+        }
+        ASSERT_TRUE(line.has_value()) << engine.Stdout();
+        int x = -1, y = -1;
+        EXPECT_EQ(std::sscanf(line->c_str(), "%d,%d", &x, &y), 2) << *line;
+        EXPECT_TRUE(board.empties.count({x, y})) << *line;
+        engine.Send("restart\r\n");
+        ASSERT_EQ(engine.ReadLine(), "OK");
+      }
+    engine.Send("end\r\n");
+    EXPECT_EQ(engine.Wait(), 0);
+    EXPECT_EQ(engine.Stdout().find("ERROR"), std::string::npos);
+  }
 }
 
 }  // namespace

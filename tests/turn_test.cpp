@@ -2,10 +2,12 @@
 // keep every answer a legal move.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "brain/pbrain.h"
+#include "brain/time_guard.h"
 #include "players/tobo_kessa.h"
 #include "support/engine_pipe.h"
 #include "support/scratch_folder.h"
@@ -13,6 +15,7 @@
 namespace tessel {
 namespace {
 
+using namespace std::chrono_literals;
 using test::CrLfLines;
 using test::RunEngine;
 
@@ -46,6 +49,47 @@ TEST(Turn, LevelFollowsTimeLimitsAndEarlyGame) {
         << c.timeout_turn << "/" << c.time_left << " at " << c.move_count;
     EXPECT_EQ(timeout, c.timeout_after);
   }
+}
+
+TEST(Turn, TimeLimitIsTheTurnTimeLoweredToTheTimeLeft) {
+  struct LimitCase {
+    int32_t timeout_turn;
+    int32_t time_left;
+    int64_t limit_ms;
+    int64_t stop_ms;  // where the guard stops the search
+  };
+  const LimitCase cases[] = {
+      {30000, 1000000000, 30000, 24000},  // defaults: stops at 80 %
+      {30000, 5000, 5000, 4000},          // the match clock is shorter
+      {30000, 0, 30000, 24000},           // no time left reads as no match limit
+      {1000, 1000000000, 1000, 800},
+      {200, 1000000000, 200, 100},        // never later than 100 ms before the limit
+      {100, 1000000000, 100, 0},
+      {0, 1000000000, 0, 0},              // the fastest answer
+      {-5, 1000000000, 0, 0},
+      {30000, -10, 0, 0},                 // a match clock already run out
+      {2147483647, 2147483647, 2147483647, 1717986917},
+  };
+  for (const LimitCase& c : cases) {
+    EXPECT_EQ(pbrain::TurnTimeLimitMs(c.timeout_turn, c.time_left), c.limit_ms)
+        << c.timeout_turn << "/" << c.time_left;
+    EXPECT_EQ(timeguard::StopAfterMs(c.limit_ms), c.stop_ms) << c.limit_ms;
+  }
+}
+
+TEST(Turn, TimeGuardExpiresOnlyDuringATurnPastItsStop) {
+  timeguard::InitTimeGuard();
+  EXPECT_FALSE(timeguard::Poll());  // outside a turn there is no limit
+  {
+    const timeguard::TurnLimit limit(0);
+    EXPECT_FALSE(timeguard::Expired());  // nobody has read the clock yet
+    EXPECT_TRUE(timeguard::Poll());
+    EXPECT_TRUE(timeguard::Expired());
+  }
+  EXPECT_FALSE(timeguard::Expired());
+  EXPECT_FALSE(timeguard::Poll());
+  const timeguard::TurnLimit hour(3600000);
+  EXPECT_FALSE(timeguard::Poll());
 }
 
 TEST(Turn, FactoryKnowsTheLevelNamesExactly) {
@@ -99,6 +143,28 @@ TEST(Turn, NeverAnswersABlockedOrOutsideCell) {
   ASSERT_EQ(std::sscanf(LastLine(small.out).c_str(), "%d,%d", &x, &y), 2) << small.out;
   EXPECT_TRUE(x >= 0 && x < 10 && y >= 0 && y < 10) << small.out;
   EXPECT_EQ(small.out.find("ERROR"), std::string::npos) << small.out;
+}
+
+TEST(Turn, ALongTurnAnswersWithinItsTimeLimit) {
+  // Three stones that keep a level-1 turn busy for many seconds of CPU.
+  test::EngineProcess engine;
+  engine.Send("start 20\r\ninfo timeout_turn 200\r\n");
+  ASSERT_EQ(engine.ReadLine(), "OK");
+  const auto start = std::chrono::steady_clock::now();
+  engine.Send("board\r\n9,7,1\r\n0,1,2\r\n8,8,1\r\ndone\r\n");
+  std::optional<std::string> line;
+  while ((line = engine.ReadLine(30s)) && line->rfind("MESSAGE", 0) == 0) {
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(line.has_value()) << engine.Stdout();
+  int x = -1, y = -1;
+  ASSERT_EQ(std::sscanf(line->c_str(), "%d,%d", &x, &y), 2) << engine.Stdout();
+  EXPECT_TRUE(x >= 0 && x < 20 && y >= 0 && y < 20 && !(x == 9 && y == 7) && !(x == 0 && y == 1) &&
+              !(x == 8 && y == 8))
+      << *line;
+  EXPECT_LT(elapsed, 200ms) << std::chrono::duration<double>(elapsed).count() << " s";
+  engine.Send("end\r\n");
+  EXPECT_EQ(engine.Wait(), 0);
 }
 
 TEST(Turn, BoardWithNoFreeCellAnswersAnErrorAndGoesOn) {

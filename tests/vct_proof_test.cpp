@@ -8,6 +8,7 @@
 #include <string>
 
 #include "brain/hash.h"
+#include "brain/time_guard.h"
 #include "platform/message_box.h"
 #include "platform/window_hooks.h"
 #include "vct_oracle.h"
@@ -318,6 +319,27 @@ TEST_F(VctProofTest, ProcessesMessagesEvery1024Stones) {
   ASSERT_GT(run.nodes, 2048);
   for (int32_t n : at) EXPECT_EQ(n % 1024, 0) << n;
   for (int32_t n : {0, 1024, 2048}) EXPECT_NE(std::find(at.begin(), at.end(), n), at.end()) << n;
+}
+
+// The turn's clock is read where the messages are processed. Once the turn
+// is out of time the search goes down one more path at most, says nothing and
+// leaves the position as it found it.
+TEST_F(VctProofTest, AnExpiredTurnEndsTheSearchAtItsNextCheck) {
+  Prepare(kCounterChain, {7, 1, 1, 3});
+  const Outcome whole = Search(8);
+  ASSERT_GT(whole.nodes, 2048);
+  Prepare(kCounterChain, {7, 1, 1, 3});
+  const SearchState before(*searcher);
+  auto previous = platform::SetPendingMessagesHook([&] {
+    if (searcher->IterationNodes == 1024) timeguard::Arm(0);
+  });
+  const Outcome cut = Search(8);
+  platform::SetPendingMessagesHook(previous);
+  timeguard::Disarm();
+  EXPECT_EQ(cut.result, 0);
+  EXPECT_GE(cut.nodes, 1024);
+  EXPECT_LE(cut.nodes, 1024 + 2 * 8);
+  EXPECT_TRUE(SearchState(*searcher) == before);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "brain/hash.h"
+#include "brain/time_guard.h"
 #include "vct_support.h"
 
 namespace tessel::vcttest {
@@ -292,6 +293,34 @@ TEST_F(VctScheduleTest, NodeLimitOfTheSchedule) {
   Start(large);
   Evaluate(1, 100000);
   EXPECT_GT(searcher->TotalNodes, limited);
+}
+
+// A turn out of time starts no further iteration, row or continuous-four
+// step in either mode; a turn with time to spare searches as without a limit.
+TEST_F(VctScheduleTest, AnExpiredTurnRunsNoFurtherIteration) {
+  const Position busy = {"M13 J12 K14 N8 H14 M12 N14 F8 J6 I7", "H11 L13 K7 H9 J10 K6 N7 G10 F7 J8"};
+  // Stones placed by the whole run: plain deepening reports its last depth only.
+  auto stones = [&](int level) {
+    Start(busy);
+    Evaluate(level, level == 0 ? 100000 : 0);
+    int32_t sum = 0;
+    for (int32_t n : searcher->DepthNodes) sum += n;
+    return level == 0 ? sum : searcher->TotalNodes;
+  };
+  for (int level : {0, 12}) {
+    SCOPED_TRACE(level);
+    const int32_t all = stones(level);
+    ASSERT_GT(all, 500);
+    {
+      const timeguard::TurnLimit hour(3600000);
+      EXPECT_EQ(stones(level), all);
+    }
+    const timeguard::TurnLimit none(0);
+    timeguard::Poll();
+    EXPECT_LE(stones(level), 2 * 20);
+    EXPECT_EQ(Published(), "");
+    EXPECT_LE(searcher->CurrentDepth, 1);
+  }
 }
 
 // The table switches follow the caller's choice; the search still works

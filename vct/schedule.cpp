@@ -80,7 +80,7 @@ void TVctSearcher::Evaluate() {
         found = RootVctSearch(AttackerColour, CurrentDepth) == AttackerColour;
         DepthNodes[CurrentDepth] = IterationNodes;
         LastIterationNodes = IterationNodes;
-      } while (!found && IterationNodes < Max.nodesszam && CurrentDepth < lastDepth && !BookkeepingOverflow);
+      } while (!found && !OutOfBudget() && CurrentDepth < lastDepth && !BookkeepingOverflow);
     }
     TotalNodes += IterationNodes;
     if (found) WinCell = WinningMove;
@@ -122,7 +122,7 @@ bool TVctSearcher::LevelSearch(int side, int level, int32_t nodeLimit) {
       found = RootVctSearch(side, r.depth) == side;
       LastIterationNodes = IterationNodes;
       total += IterationNodes;
-      if (IterationNodes >= Max.nodesszam) break;
+      if (OutOfBudget()) break;
     }
     if (found) {
       WinCell = WinningMove;

@@ -4,6 +4,7 @@
 // bookkeeping, and leaves the position key alone (it never probes the tables).
 #include <algorithm>
 
+#include "brain/time_guard.h"
 #include "platform/message_box.h"
 #include "platform/window_hooks.h"
 #include "vct/vct.h"
@@ -78,7 +79,7 @@ int32_t TVctSearcher::VcfWalk(const int16_t* list, int n, int ply, int depthLimi
   int k = 10;
   while (k >= 1 && VcfRankBudget[k] == 0) --k;
   const int m = k == 10 ? n : std::min(k, n);
-  for (int i = 1; i <= m; ++i) {
+  for (int i = 1; i <= m && !timeguard::Expired(); ++i) {
     const int q = list[i];
     if (skipCount > 0 && ListIndex(q, skip, skipCount) > 0) continue;
     int slot = 10;
@@ -95,7 +96,10 @@ int32_t TVctSearcher::VcfWalk(const int16_t* list, int n, int ply, int depthLimi
 template <int A>
 int32_t TVctSearcher::VcfSearch(int ply, int depthLimit, int plyOffset, int linkAllowance,
                                 int lastAttackerMove) {
-  if (VcfNodes % 1024 == 1000) platform::ProcessPendingMessages();
+  if (VcfNodes % 1024 == 1000) {
+    platform::ProcessPendingMessages();
+    timeguard::Poll();
+  }
   const TThreatBook& book = Book[A];
   if (book.FoursList.count == 0) return 0;
   depthLimit = std::min(depthLimit, kMaxDepth);

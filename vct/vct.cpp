@@ -273,7 +273,7 @@ bool TVctSearcher::VcfDeepening(int side, int32_t& total) {
     LastIterationNodes = VcfNodes;
     total += VcfNodes;
     found = r == side;
-    if (found || i == kMaxSteps || VcfNodes >= kNodeStop || CutFlag == 0) break;
+    if (found || i == kMaxSteps || VcfNodes >= kNodeStop || CutFlag == 0 || timeguard::Expired()) break;
   }
   if (BookkeepingOverflow) return false;
   if (found) WinningMove = VcfLine.Moves[1];

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "brain/declarations.h"
+#include "brain/time_guard.h"
 #include "brain/types.h"
 #include "players/ability.h"
 #include "vct/line_threat.h"
@@ -361,6 +362,9 @@ class TVctSearcher : public TAbility {
   // is at ply 1), 3 refuted. The caller resets the iteration first.
   // The root call of an iteration with the searcher's own budgets.
   int32_t RootVctSearch(int side, int depthLimit);
+  // The iteration has used its nodes, or the turn its time: nodes return
+  // undecided and no further iteration starts.
+  bool OutOfBudget() const { return IterationNodes >= Max.nodesszam || timeguard::Expired(); }
   void RecordRootWin(int ply) {
     if (ply == 1) WinningMove = AttackerMoves[1];
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "brain/hash.h"
+#include "brain/time_guard.h"
 #include "platform/window_hooks.h"
 #include "vct/line_threat.h"
 #include "vct/vct.h"
@@ -94,7 +95,10 @@ int32_t TVctSearcher::VctTry(const TVctParams& node, int c, int forced, const TV
 
 template <int A>
 int32_t TVctSearcher::VctNode(const TVctParams& node) {
-  if (IterationNodes % 1024 == 0) platform::ProcessPendingMessages();
+  if (IterationNodes % 1024 == 0) {
+    platform::ProcessPendingMessages();
+    timeguard::Poll();
+  }
   if (node.Ply < 1 || node.Ply > kMaxDepth) VctAssert(__LINE__);
   if (node.NodeSide == A) return AttackerNode<A>(node, Frames[2 * node.Ply - 2]);
   return DefenderNode<A>(node, Frames[2 * node.Ply - 1]);
@@ -117,7 +121,7 @@ int32_t TVctSearcher::AttackerNode(const TVctParams& node, TVctFrame& frame) {
       return A;
     }
     if (r == hash::kUndecided) ++undecided;
-    if (IterationNodes >= Max.nodesszam) return hash::kUndecided;
+    if (OutOfBudget()) return hash::kUndecided;
     return kGoOn;
   };
 
@@ -353,7 +357,7 @@ int32_t TVctSearcher::DefenderNode(const TVctParams& node, TVctFrame& frame) {
       RecordRootWin(ply);
       return A;
     }
-    if (IterationNodes >= Max.nodesszam) return hash::kUndecided;
+    if (OutOfBudget()) return hash::kUndecided;
     return r == hash::kUndecided ? hash::kUndecided : hash::kRefuted;
   }
 
@@ -377,7 +381,7 @@ int32_t TVctSearcher::DefenderNode(const TVctParams& node, TVctFrame& frame) {
       if (!CheckVct || r == hash::kRefuted) return r;
       ++undecided;
     }
-    if (IterationNodes >= Max.nodesszam) return hash::kUndecided;
+    if (OutOfBudget()) return hash::kUndecided;
     return kGoOn;
   };
 
