@@ -310,15 +310,17 @@ std::string CaseGenerator::Burst(const ProtocolModel& m) {
 // Takes back older stones and places them again: the count of stones placed
 // grows past the stones on the board.
 std::string CaseGenerator::CountPump(const ProtocolModel& m) {
-  static constexpr int kTargets[] = {97, 98, 99, 113, 114, 115};
-  const int target = rng_.Chance(70) ? kTargets[rng_.Below(6)] : rng_.Between(20, 150);
+  // Counts where the search's assumptions change, and the engine's limit of
+  // 400 stones placed.
+  static constexpr int kTargets[] = {97, 98, 99, 113, 114, 115, 399, 400};
+  const int target = rng_.Chance(70) ? kTargets[rng_.Below(std::size(kTargets))] : rng_.Between(20, 150);
   ProtocolModel sim = m;
   std::string s;
   auto add = [&](std::string line) {
     sim.Line(line);
     s += line + "\n";
   };
-  for (int guard = 0; sim.MoveCount() < target && guard < 600; ++guard) {
+  for (int guard = 0; sim.MoveCount() < target && guard < 1200; ++guard) {
     const std::vector<Cell> stones = Stones(sim);
     if (stones.size() < 2 || sim.MoveCount() == 0) {
       const std::vector<Cell> free = Playable(sim);
