@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace tessel::fuzz {
@@ -168,9 +169,13 @@ std::string CaseGenerator::Turn(const ProtocolModel& m) {
   if (r < 75) {
     where = CellNear(m, true);
   } else if (r < 85) {
-    const std::vector<Cell> stones = Stones(m);
-    where = stones.empty() ? CellNear(m, false) : Pair(stones[rng_.Below(static_cast<int>(stones.size()))].x,
-                                                        stones[rng_.Below(static_cast<int>(stones.size()))].y);
+    const std::vector<Cell> stones = Stones(m);  // a taken cell
+    if (stones.empty()) {
+      where = CellNear(m, false);
+    } else {
+      const Cell c = stones[rng_.Below(static_cast<int>(stones.size()))];
+      where = Pair(c.x, c.y);
+    }
   } else if (r < 95) {
     where = Pair(Wide(m) + rng_.Below(3), rng_.Below(kSide + 2));  // outside the board
   } else {
