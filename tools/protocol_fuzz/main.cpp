@@ -7,10 +7,7 @@
 //                 [--hang-ms N] [--exit-ms N] [--checks a,b | --skip a,b]
 //                 [--shrink-seconds N] [--out DIR] [--replay FILE] [--verbose]
 //                 [--start-keeps-stones]
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,7 +217,7 @@ std::string LearnAbout(const std::string& engine) {
 int Main(int argc, char** argv) {
   Options o = Parse(argc, argv);
   o.run.about = LearnAbout(o.run.engine);
-  if (!o.out_dir.empty()) std::system(("mkdir -p '" + o.out_dir + "'").c_str());
+  if (!o.out_dir.empty()) std::filesystem::create_directories(o.out_dir);
   const Clock::time_point start = Clock::now();
   double shrink_left = o.shrink_seconds;
   std::map<Check, int> per_check;
@@ -251,13 +248,14 @@ int Main(int argc, char** argv) {
       if (seen[f.check]) continue;
       seen[f.check] = true;
       std::vector<std::string> chunks = r.chunks;
-      if (shrink_left > 0) {
+      const bool shrunk = shrink_left > 0;
+      if (shrunk) {
         const Clock::time_point t0 = Clock::now();
         chunks = ShrinkCase(o, chunks, f.check, t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(shrink_left)));
         shrink_left -= std::chrono::duration<double>(Clock::now() - t0).count();
       }
       std::cout << "reproducer for " << CheckName(f.check) << " (" << label << ", " << chunks.size() << " of "
-                << r.chunks.size() << " writes" << (shrink_left > 0 ? ", shrunk" : "") << "):\n";
+                << r.chunks.size() << " writes" << (shrunk ? ", shrunk" : "") << "):\n";
       PrintReproducer(o, chunks, file_label + "-" + CheckName(f.check));
     }
     std::cout.flush();
