@@ -1,0 +1,277 @@
+#include "tools/protocol_fuzz/model.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tessel::fuzz {
+
+namespace {
+
+constexpr std::size_t kRestLimit = 255;  // the engine keeps this much of a command's rest
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char p, char q) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(p) == lower(q);
+  });
+}
+
+// The command word at the start of the line (any case); rest is what follows
+// it and its blanks.
+bool Command(std::string_view word, std::string_view line, std::string_view& rest) {
+  if (line.size() < word.size() || !SameLetters(line.substr(0, word.size()), word)) return false;
+  std::size_t i = word.size();
+  while (i < line.size() && line[i] == ' ') ++i;
+  rest = line.substr(i, kRestLimit);
+  return true;
+}
+
+// Two numbers at the first comma, both good and not negative.
+bool Pair(std::string_view text, int32_t& a, int32_t& b) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return false;
+  return ParseNumber(text.substr(0, comma), a) && ParseNumber(text.substr(comma + 1), b) && a >= 0 &&
+         b >= 0;
+}
+
+std::string Bracketed(const char* error, int x, int y) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%s [%d,%d]", error, x + 1, y + 1);
+  return buf;
+}
+
+}  // namespace
+
+bool ParseNumber(std::string_view text, int32_t& value) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return false;
+  const bool negative = text[i] == '-';
+  if (text[i] == '+' || text[i] == '-') ++i;
+  std::string_view digits = text.substr(i);
+  bool hex = false;
+  if (!digits.empty() && (digits[0] == '$' || digits[0] == 'x' || digits[0] == 'X')) {
+    hex = true;
+    digits.remove_prefix(1);
+  } else if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    hex = true;
+    digits.remove_prefix(2);
+  }
+  if (digits.empty()) return false;
+  const uint64_t most = hex ? 0xFFFFFFFFull : negative ? 0x80000000ull : 0x7FFFFFFFull;
+  uint64_t v = 0;
+  for (char c : digits) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
+    v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+    if (v > most) return false;
+  }
+  const uint32_t bits = static_cast<uint32_t>(negative ? 0 - v : v);
+  value = static_cast<int32_t>(bits);
+  return true;
+}
+
+bool LineSplitter::Next(std::string& line) {
+  const std::size_t lf = buffer_.find('\n', start_);
+  if (lf == std::string::npos && !(closed_ && start_ < buffer_.size())) return false;
+  const std::size_t end = lf == std::string::npos ? buffer_.size() : lf;
+  line.assign(buffer_, start_, end - start_);
+  start_ = lf == std::string::npos ? buffer_.size() : lf + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool ProtocolModel::Playable(int x, int y) const {
+  return x >= 0 && y >= 0 && x < std::min(width_, kSide) && y < std::min(height_, kSide) &&
+         cells_[x][y] == Stone::kFree;
+}
+
+int ProtocolModel::PlayableCount() const {
+  int n = 0;
+  for (int x = 0; x < kSide; ++x)
+    for (int y = 0; y < kSide; ++y) n += Playable(x, y);
+  return n;
+}
+
+int32_t ProtocolModel::TurnLimit() const {
+  // A time left of 0 (or less) is no match limit; a turn time of 0 or less
+  // asks for the fastest answer.
+  return time_left_ > 0 ? std::min(timeout_turn_, time_left_) : timeout_turn_;
+}
+
+void ProtocolModel::Prepare(std::vector<std::string>& replies) {
+  if (width_ != 0) return;
+  width_ = height_ = kSide;
+  replies.emplace_back("OK");
+}
+
+void ProtocolModel::Clear() {
+  for (auto& column : cells_) column.fill(Stone::kFree);
+  move_count_ = 0;
+}
+
+void ProtocolModel::Accept(int32_t width, int32_t height, std::vector<std::string>& replies) {
+  width_ = width;
+  height_ = height;
+  Prepare(replies);
+  if (new_games_) Clear();  // a new game, as "restart"
+  replies.emplace_back("OK");
+}
+
+void ProtocolModel::Place(int x, int y, const char* error, std::vector<std::string>& replies) {
+  if (x < kSide && y < kSide && cells_[x][y] == Stone::kFree && move_count_ < kMaxStones) {
+    cells_[x][y] = move_count_ % 2 == 0 ? Stone::kBlack : Stone::kWhite;
+    moves_[++move_count_] = {x, y};
+  } else {
+    replies.push_back(Bracketed(error, x, y));
+  }
+}
+
+bool ProtocolModel::Coords(std::string_view rest, int32_t& x, int32_t& y) const {
+  return Pair(rest, x, y) && x < width_ && y < height_;
+}
+
+void ProtocolModel::Info(std::string_view rest) {
+  const struct {
+    const char* key;
+    int32_t* target;
+  } keys[] = {{"timeout_turn", &timeout_turn_}, {"time_left", &time_left_}};
+  std::string_view value;
+  int32_t n = 0;
+  for (const auto& k : keys)
+    if (Command(k.key, rest, value) && ParseNumber(value, n)) *k.target = n;
+}
+
+void ProtocolModel::StartTurn(LineOutcome& out) {
+  out.turn = true;
+  out.limit_ms = TurnLimit();
+  // The turn lowers the turn time to the time left, and it stays lowered.
+  if (time_left_ > 0 && timeout_turn_ > time_left_) timeout_turn_ = time_left_;
+}
+
+LineOutcome ProtocolModel::BlockLine(const std::string& line) {
+  LineOutcome out;
+  const std::string_view text = std::string_view(line).substr(0, kRestLimit);
+  int32_t x = 0, y = 0, who = 0;
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos || !ParseNumber(text.substr(0, comma), x) ||
+      !Pair(text.substr(comma + 1), y, who) || x < 0 || x >= width_ || y >= height_)
+    who = 0;
+  if (who == 1) {
+    Place(x, y, "ERROR my move", out.replies);
+  } else if (who == 2) {
+    Place(x, y, "ERROR opponent's move", out.replies);
+  } else if (who == 3) {
+    if (cells_[x][y] == Stone::kFree)
+      cells_[x][y] = Stone::kBlocked;
+    else
+      out.replies.push_back(Bracketed("ERROR winning move", x, y));
+  } else {
+    in_block_ = false;
+    if (!SameLetters(line, "done")) out.replies.emplace_back("ERROR x,y,who or DONE expected after BOARD");
+    StartTurn(out);
+  }
+  return out;
+}
+
+LineOutcome ProtocolModel::Line(const std::string& line) {
+  if (ended_) return {};
+  if (in_block_) return BlockLine(line);
+  LineOutcome out;
+  std::vector<std::string>& r = out.replies;
+  std::string_view rest;
+  int32_t x = 0, y = 0;
+  if (Command("info", line, rest)) {
+    Info(rest);
+  } else if (Command("start", line, rest)) {
+    if (!ParseNumber(rest, x))
+      r.emplace_back("ERROR bad START parameters");
+    else if (x < 0 || x > kSide)
+      r.emplace_back("ERROR unsupported board size");
+    else
+      Accept(x, x, r);
+  } else if (Command("rectstart", line, rest)) {
+    if (!Pair(rest, x, y))
+      r.emplace_back("ERROR bad RECTSTART parameters");
+    else if (x > kSide || y > kSide)
+      r.emplace_back("ERROR unsupported board size");
+    else
+      Accept(x, y, r);
+  } else if (Command("restart", line, rest)) {
+    Prepare(r);
+    Clear();
+    r.emplace_back("OK");
+  } else if (Command("turn", line, rest)) {
+    Prepare(r);
+    if (!Coords(rest, x, y)) {
+      r.emplace_back("ERROR bad coordinates");
+    } else {
+      Place(x, y, "ERROR opponent's move", r);
+      StartTurn(out);
+    }
+  } else if (Command("play", line, rest)) {
+    Prepare(r);
+    if (!Coords(rest, x, y)) {
+      r.emplace_back("ERROR bad coordinates");
+    } else {
+      Place(x, y, "ERROR my move", r);
+      r.push_back(std::to_string(x) + "," + std::to_string(y));
+    }
+  } else if (Command("begin", line, rest)) {
+    Prepare(r);
+    StartTurn(out);
+  } else if (Command("about", line, rest)) {
+    r.push_back(about_);
+  } else if (Command("end", line, rest)) {
+    ended_ = out.ends = true;
+  } else if (Command("board", line, rest)) {
+    Prepare(r);
+    if (new_games_) Clear();  // the block imposes the whole position
+    in_block_ = true;
+  } else if (Command("takeback", line, rest)) {
+    Prepare(r);
+    if (!Coords(rest, x, y) || x >= kSide || y >= kSide || cells_[x][y] == Stone::kFree) {
+      r.emplace_back("ERROR bad coordinates");
+    } else {
+      const bool stone = cells_[x][y] != Stone::kBlocked;
+      cells_[x][y] = Stone::kFree;
+      // Only the latest stone gives its count back.
+      if (stone && move_count_ >= 1 && moves_[move_count_] == std::pair{int{x}, int{y}}) --move_count_;
+      r.emplace_back("OK");
+    }
+  } else {
+    r.emplace_back("UNKNOWN command");
+  }
+  return out;
+}
+
+std::string ProtocolModel::TurnMoved(int x, int y, bool own_refused) {
+  char where[64];
+  std::snprintf(where, sizeof where, "%d,%d", x, y);
+  if (x < 0 || y < 0 || x >= std::min(width_, kSide) || y >= std::min(height_, kSide))
+    return std::string("move ") + where + " is outside the " + std::to_string(width_) + " x " +
+           std::to_string(height_) + " board";
+  if (cells_[x][y] != Stone::kFree)
+    return std::string("move ") + where + " is on " + (cells_[x][y] == Stone::kBlocked ? "a blocked" : "an occupied") +
+           " cell";
+  const bool refuse = move_count_ >= kMaxStones;
+  if (own_refused != refuse)
+    return own_refused ? std::string("the engine refused its own move ") + where : "no \"ERROR my move\" at the stone limit";
+  std::vector<std::string> ignored;
+  Place(x, y, "ERROR my move", ignored);
+  return {};
+}
+
+std::string ProtocolModel::TurnFailed(const std::string& error_line) const {
+  const int free = PlayableCount();
+  if (free == 0) return {};
+  return "\"" + error_line + "\" with " + std::to_string(free) + " playable cells";
+}
+
+}  // namespace tessel::fuzz

@@ -1,0 +1,104 @@
+// What the engine must answer to each line a manager writes, and the board it
+// must then hold: the fuzzer's oracle. It reads the protocol on its own rather
+// than through the engine's code, so that a fault in the engine's parser shows
+// as a difference instead of being copied into the expectation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessel::fuzz {
+
+constexpr int kSide = 20;       // the engine's board
+constexpr int kMaxStones = 400;  // stones the engine counts before it refuses more
+
+enum class Stone : uint8_t { kFree = 0, kBlack = 1, kWhite = 2, kBlocked = 3 };
+
+// The manager's number: blanks, a sign, decimal or hexadecimal ("$", "x", "X",
+// "0x", "0X"; a 32-bit pattern), and nothing after it.
+bool ParseNumber(std::string_view text, int32_t& value);
+
+// The engine's lines: split at LF, one CR before it dropped; at the end of
+// input an unfinished line still counts.
+class LineSplitter {
+ public:
+  void Feed(std::string_view bytes) { buffer_.append(bytes); }
+  void Close() { closed_ = true; }
+  bool Next(std::string& line);
+  // Bytes fed but not yet a line.
+  bool Pending() const { return start_ < buffer_.size(); }
+
+ private:
+  std::string buffer_;
+  std::size_t start_ = 0;
+  bool closed_ = false;
+};
+
+// What one input line makes the engine do.
+struct LineOutcome {
+  std::vector<std::string> replies;  // the reader's lines, before the turn if there is one
+  bool turn = false;                 // a turn starts after the replies
+  int32_t limit_ms = 0;              // its time limit; <= 0 asks for the fastest answer
+  bool ends = false;                 // the engine leaves ("end")
+};
+
+class ProtocolModel {
+ public:
+  // new_games: an accepted START or RECTSTART begins a new game and BOARD
+  // clears before it places; without it the stones stay, as they did before
+  // managers that keep one process for many games were served.
+  ProtocolModel(std::string about, bool new_games) : about_(std::move(about)), new_games_(new_games) {}
+
+  LineOutcome Line(const std::string& line);
+  // End of input: nothing more is read.
+  void Close() { ended_ = true; }
+
+  // The turn's answer. Empty when it is sound, else what is wrong with it.
+  // own_refused: the engine wrote "ERROR my move" before the move line.
+  std::string TurnMoved(int x, int y, bool own_refused);
+  std::string TurnFailed(const std::string& error_line) const;
+
+  bool InBoardBlock() const { return in_block_; }
+  bool Ended() const { return ended_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int MoveCount() const { return move_count_; }
+  // The i-th stone placed (1-based, i <= MoveCount), 0-based coordinates.
+  std::pair<int, int> Move(int i) const { return moves_[i]; }
+  Stone At(int x, int y) const { return cells_[x][y]; }
+  // A cell the engine may play: inside the announced size and free.
+  bool Playable(int x, int y) const;
+  int PlayableCount() const;
+  int32_t TimeoutTurn() const { return timeout_turn_; }
+  int32_t TimeLeft() const { return time_left_; }
+  // The limit the next turn would get.
+  int32_t TurnLimit() const;
+  const std::string& About() const { return about_; }
+
+ private:
+  void Prepare(std::vector<std::string>& replies);
+  void Clear();
+  void Accept(int32_t width, int32_t height, std::vector<std::string>& replies);
+  void Place(int x, int y, const char* error, std::vector<std::string>& replies);
+  bool Coords(std::string_view rest, int32_t& x, int32_t& y) const;
+  void Info(std::string_view rest);
+  void StartTurn(LineOutcome& out);
+  LineOutcome BlockLine(const std::string& line);
+
+  std::string about_;
+  bool new_games_;
+  int32_t width_ = 0, height_ = 0;  // 0: no size yet
+  std::array<std::array<Stone, kSide>, kSide> cells_{};
+  std::array<std::pair<int, int>, kMaxStones + 1> moves_{};  // 1-based, as placed
+  int move_count_ = 0;
+  int32_t timeout_turn_ = 30000;
+  int32_t time_left_ = 1000000000;
+  bool in_block_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace tessel::fuzz
