@@ -26,10 +26,14 @@ bool TDeepSearch::StillHolds(int k) const {
 
 void TDeepSearch::ExtendBudget() {
   const int64_t t = static_cast<int64_t>(NodeCount) + PositionCount + 1000;
-  if (t > NALimit && NALimitExtensions < 10) {
+  if (t > NALimit && NALimitExtensions < kMaxBudgetExtensions) {
     NALimit = static_cast<int32_t>(t);
     ++NALimitExtensions;
   }
+}
+
+bool TDeepSearch::BudgetSpent() const {
+  return NALimitExtensions >= kMaxBudgetExtensions && static_cast<int64_t>(NodeCount) + PositionCount > NALimit;
 }
 
 void TDeepSearch::FoAgGyokerMelyites() {
