@@ -225,7 +225,17 @@ void TDeepSearch::Evaluate() try {
       UjraZ();
       CheckStop();
     }
-    if (KiegOn && CycleDone && !IsDecided()) KiegPass();
+    if (KiegOn && CycleDone && !IsDecided()) {
+      KiegPass();
+      if (!CycleDone && BudgetSpent()) {
+        // The pass would send the search back for another round, but the
+        // budget can no longer grow: each round would be one more iteration
+        // and pass, without end. The choice it no longer holds is not played;
+        // the final values choose.
+        CycleDone = 1;
+        ChoiceX = 0;
+      }
+    }
     if (NearBestVctOn && CycleDone && !IsDecided()) NearBestVctPass(Root->EntryCount);
     if (CycleDone) break;
   }

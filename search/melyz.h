@@ -51,6 +51,7 @@ class TPriorProvider {
 class TDeepSearch : public TAbility, public SearchTree {
  public:
   static constexpr int kPlanSize = 25;
+  static constexpr int kMaxBudgetExtensions = 10;
 
   // The components get the player as their owner, so the pattern evaluator
   // adds into its value table and the searcher writes its candidate list.
@@ -115,7 +116,11 @@ class TDeepSearch : public TAbility, public SearchTree {
   void ApplyExternalPrior();
   void BestRootScore();
   void RescaleAll(float scale);
+  // Raises the budget to 1,000 above the count, at most kMaxBudgetExtensions
+  // times a search.
   void ExtendBudget();
+  // Past the budget, with every extension used.
+  bool BudgetSpent() const;
 
   // --- Keeping a tree for the next move (hosts that keep their player) ---
   // After the move: keeps the played subtree (KeepTree) or releases the tree.

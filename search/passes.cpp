@@ -26,10 +26,14 @@ bool TDeepSearch::StillHolds(int k) const {
 
 void TDeepSearch::ExtendBudget() {
   const int64_t t = static_cast<int64_t>(NodeCount) + PositionCount + 1000;
-  if (t > NALimit && NALimitExtensions < 10) {
+  if (t > NALimit && NALimitExtensions < kMaxBudgetExtensions) {
     NALimit = static_cast<int32_t>(t);
     ++NALimitExtensions;
   }
+}
+
+bool TDeepSearch::BudgetSpent() const {
+  return NALimitExtensions >= kMaxBudgetExtensions && static_cast<int64_t>(NodeCount) + PositionCount > NALimit;
 }
 
 void TDeepSearch::FoAgGyokerMelyites() {
@@ -80,8 +84,9 @@ void TDeepSearch::SavVedPass() {
 void TDeepSearch::MainLineDeepening() {
   const float z = Root->ZLMax;
   TMelyNode* listed[kCellCount + 1];
-  bool deepened;
-  do {
+  // The budget counts the whole search: a call that finds it used up deepens
+  // nothing, or every round after the plan would add a pass of its own.
+  while (MainLineCount <= MainLineBudget) {
     const float old = Root->Value;
     int n = 0;
     const double threshold = static_cast<double>(Root->Value) - static_cast<double>(CandidateWindow);
@@ -92,7 +97,7 @@ void TDeepSearch::MainLineDeepening() {
     }
     MainLineFlag = 1;
     const int32_t p = PositionCount;
-    deepened = false;
+    bool deepened = false;
     for (int k = 0; k < n; ++k) {
       TMelyNode* node = listed[k];
       while (!node->MainLineMark && node->BestEntry >= 1 && node->BestEntry <= node->EntryCount &&
@@ -109,7 +114,8 @@ void TDeepSearch::MainLineDeepening() {
     MainLinePositions += PositionCount - p;
     MainLineFlag = 0;
     if (Root->Value < old) FoAgGyokerMelyites();
-  } while (deepened && MainLineCount <= MainLineBudget);
+    if (!deepened) break;
+  }
   if (1.1 * static_cast<double>(z) < static_cast<double>(Root->ZLMax)) {
     ExtendBudget();
     StabilityCount -= 5;

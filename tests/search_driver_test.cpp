@@ -1,6 +1,7 @@
 // The whole move decision of a level player: the early exits, the lost game,
 // the late-game plan, finished boards, the stale-choice and error mends,
 // determinism, the statistics texts, trace stops and the keeping of a tree.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,47 @@ TEST_F(DriverTest, AChoiceFromAnEarlierPassIsNotPlayedAfterAWin) {
   EXPECT_EQ(player->ChosenIndex, -1);  // chosen afresh from the final list
   ASSERT_EQ(player->CandidateCount, 1);
   EXPECT_EQ(CellIndex(player->Candidates[1].x, player->Candidates[1].y), s.Root->E(winner).Cell);
+}
+
+// The completion pass refutes every move it is asked about, so each of its
+// passes would send the search back for another round. Once the budget has
+// been extended ten times and is used up, the search ends instead, and the
+// move it last refuted is not played.
+TEST_F(DriverTest, AChoiceThatKeepsFallingEndsTheSearchOnceTheBudgetIsSpent) {
+  Load(kQuiet);
+  auto player = NewPlayer(1);
+  ScriptedSearcher& vct = ScriptSearcher(*player);
+  const search::TDeepSearch& s = *player->Search;
+  const int engine = decl::SideToMove;
+  vct.rule = [&](const VctCall& c) { return c.side != engine && c.level == s.KiegVct.Level ? Cell("A1") : 0; };
+  ASSERT_TRUE(player->Think());
+  std::vector<int> refuted;
+  for (const VctCall& c : vct.calls)
+    if (c.side != engine && c.level == s.KiegVct.Level) refuted.push_back(c.path.back());
+  EXPECT_EQ(s.NALimitExtensions, search::TDeepSearch::kMaxBudgetExtensions);
+  EXPECT_TRUE(s.BudgetSpent());
+  // Rounds that extended the budget, and the one that found it spent.
+  EXPECT_LE(refuted.size(), static_cast<std::size_t>(search::TDeepSearch::kMaxBudgetExtensions) + 1);
+  ASSERT_GE(s.Root->EntryCount, static_cast<int>(refuted.size()) + 5);  // far from every move refuted
+  EXPECT_FALSE(s.IsDecided());
+  const int played = CellIndex(decl::BestMove.x, decl::BestMove.y);
+  EXPECT_EQ(std::count(refuted.begin(), refuted.end(), played), 0) << Name(played);
+  // Chosen afresh from the final values.
+  ASSERT_GE(player->ChosenIndex, 1);
+  EXPECT_GE(player->CandidateValues[player->ChosenIndex] + player->CandidateWindow, s.Root->Value);
+}
+
+// Three stones on which the completion pass kept reopening the search round
+// after round, long after its budget: a level-1 turn without a time limit
+// now ends within a round of the budget's last extension.
+TEST_F(DriverTest, AFewScatteredStonesEndWithinTheBudget) {
+  Load(Position{"J8 I9", "A2"});
+  auto player = NewPlayer(1);
+  ASSERT_TRUE(player->Think());
+  const search::TDeepSearch& s = *player->Search;
+  EXPECT_EQ(s.NALimitExtensions, search::TDeepSearch::kMaxBudgetExtensions);
+  EXPECT_LT(s.NodeCount + s.PositionCount, s.NALimit + 10000);
+  EXPECT_LE(s.MainLineCount, s.MainLineBudget + s.Root->EntryCount);
 }
 
 TEST_F(DriverTest, AnEscapingErrorLeavesTheGameOnTheBoard) {

@@ -18,7 +18,8 @@ const Position kQuiet{"J10 K11 J12", "K10 L12 H9"};
 
 // The deep search with a scripted expansion: a deepened move gets an
 // opponent node with one reply whose answer keeps the move's value, so the
-// values stay put and only the pass's own decisions show.
+// values stay put and only the pass's own decisions show. The two cells lie
+// on column A by depth (A1 and A2 below the root), so lines can grow.
 class ScriptedDeepening : public search::TDeepSearch {
  public:
   using TDeepSearch::TDeepSearch;
@@ -28,13 +29,13 @@ class ScriptedDeepening : public search::TDeepSearch {
     const float v = node.E(i).Value;
     TMelyNode* opp = NewChildNode(node, i);
     ReplaceEntries(*opp, 1);
-    opp->E(1).Cell = static_cast<int16_t>(Cell("A1"));
+    opp->E(1).Cell = static_cast<int16_t>(CellIndex(1, 2 * node.Ply - 1));
     opp->E(1).Value = v;
     opp->BestEntry = 1;
     opp->Value = v;
     TMelyNode* answer = NewChildNode(*opp, 1);
     ReplaceEntries(*answer, 1);
-    answer->E(1).Cell = static_cast<int16_t>(Cell("A2"));
+    answer->E(1).Cell = static_cast<int16_t>(CellIndex(1, 2 * node.Ply));
     answer->E(1).Value = v;
     answer->BestEntry = 1;
     answer->Value = v;
@@ -118,6 +119,25 @@ TEST_F(PassesTest, MainLinePassDoesNotReturnThroughItsOwnNodes) {
   s->MainLineDeepening();
   EXPECT_TRUE(s->deepened.empty());
   EXPECT_EQ(s->MainLineCount, 2);
+  EXPECT_EQ(decl::SearchMoveCount, 0);
+}
+
+// Every round after the plan calls the main-line pass; the budget counts
+// the search's deepenings over all its calls. A call that finds it used up
+// deepens nothing; one that starts within it finishes its pass.
+TEST_F(PassesTest, MainLinePassesStopAtTheSearchBudget) {
+  Give(*s->Root, {1.0f, 0.9f, -1.0f});
+  for (int i = 1; i <= 3; ++i) s->DeepenEntry(*s->Root, i);
+  s->MainLineBudget = 3;
+  std::vector<int> counts;
+  for (int round = 0; round < 4; ++round) {
+    // The iterations in between have grown the lines beyond their marks.
+    for (int i = 1; i <= 2; ++i)
+      for (TMelyNode* n = s->Root->E(i).Child; n != nullptr; n = n->E(n->BestEntry).Child) n->MainLineMark = 0;
+    s->MainLineDeepening();
+    counts.push_back(s->MainLineCount);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{2, 4, 4, 4}));
   EXPECT_EQ(decl::SearchMoveCount, 0);
 }
 
