@@ -9,6 +9,7 @@ namespace tessel::decl {
 int32_t Cells[kCellCount + 1];
 Direction Directions[5];
 TLineRecord LineRecords[kCellCount + 1][5];
+uint32_t LineRecordsVersion;
 int32_t SideToMove;
 int32_t OpponentSide;
 int32_t CurrentColour;
@@ -84,6 +85,7 @@ void BuildLineRecords() {
           if (cx >= 1 && cx <= kBoardSize && cy >= 1 && cy <= kBoardSize)
             LineRecords[CellIndex(x, y)][d].c[7 + k] = static_cast<int16_t>(CellIndex(cx, cy));
         }
+  ++LineRecordsVersion;
   std::fill(std::begin(InitialValueTable.v), std::end(InitialValueTable.v), 0.0f);
 }
 

@@ -34,6 +34,9 @@ struct TLineRecord {
   int16_t c[15];
 };
 extern TLineRecord LineRecords[kCellCount + 1][5];  // [cell 1..400][direction 1..4]
+// Counts the builds of LineRecords: whatever is derived from the records is
+// derived again when it changes.
+extern uint32_t LineRecordsVersion;
 
 extern int32_t SideToMove;
 extern int32_t OpponentSide;

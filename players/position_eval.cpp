@@ -139,6 +139,15 @@ void TPositionEvaluator::ClassifyInto(TAllasTer& t, int cell) {
   }
 }
 
+template <int Colour>
+void TPositionEvaluator::ClassifyIndexed(TAllasTer& t, int cell) const {
+  for (int d = 1; d <= 4; ++d) {
+    const lineshape::Shape s = lineshape::ShapeOfIndex(lines_.Of<Colour>(cell, d));
+    t.TipTomb[Colour][cell][d] = static_cast<uint8_t>(s.cls);
+    t.AlTipTomb[Colour][cell][d] = static_cast<uint8_t>(s.sub);
+  }
+}
+
 void TPositionEvaluator::ClassifyCell(int cell, int colour) {
   if (colour == 1)
     ClassifyInto<1>(Cache(), cell);
@@ -167,12 +176,13 @@ void TPositionEvaluator::Prepare(const tavolsag::CellList& list, int32_t count) 
   if (count > kCellCount) count = kCellCount;
   SOsszeg = 0;
   EOsszeg = 0;
+  lines_.Sync();
   for (int i = 1; i <= count; ++i) {
     const int c = list[i];
     if (c < 1 || c > kCellCount || decl::Cells[c] != kEmpty) continue;
-    ClassifyInto<1>(t, c);
+    ClassifyIndexed<1>(t, c);
     t.CellValues[1][c] = ValueOf(t, c, 1);
-    ClassifyInto<2>(t, c);
+    ClassifyIndexed<2>(t, c);
     t.CellValues[2][c] = ValueOf(t, c, 2);
     SOsszeg += t.CellValues[s][c];
     EOsszeg += t.CellValues[o][c];
@@ -221,7 +231,7 @@ void TPositionEvaluator::RollBackLog(int length) {
 template <int Colour>
 int32_t TPositionEvaluator::Reclassify(int cell, int direction) {
   TAllasTer& t = *AllasTer;
-  const lineshape::Shape s = lineshape::Classify<Colour>(LineRecords[cell][direction]);
+  const lineshape::Shape s = lineshape::ShapeOfIndex(lines_.Of<Colour>(cell, direction));
   t.TipTomb[Colour][cell][direction] = static_cast<uint8_t>(s.cls);
   t.AlTipTomb[Colour][cell][direction] = static_cast<uint8_t>(s.sub);
   const int32_t old = t.CellValues[Colour][cell];
@@ -324,7 +334,7 @@ void TPositionEvaluator::FollowForcedFour(int five_cell, int32_t& delta_s, int32
   constexpr int O = OpponentOf(S);
   const TAllasTer& t = *AllasTer;
   int32_t* cells = decl::Cells;
-  cells[five_cell] = S;
+  PutOnBoard(five_cell, S);
   on_board[2] = five_cell;
   for (int d = 1; d <= 4; ++d) Log<true, S>(five_cell, d);
   delta_s -= t.CellValues[S][five_cell];
@@ -340,7 +350,7 @@ void TPositionEvaluator::FollowForcedFour(int five_cell, int32_t& delta_s, int32
       next = c;
     }
   if (next != 0) {
-    cells[next] = O;
+    PutOnBoard(next, O);
     on_board[3] = next;
     for (int d = 1; d <= 4; ++d) Log<false, S>(next, d);
     delta_s -= t.CellValues[S][next];
@@ -353,8 +363,8 @@ void TPositionEvaluator::FollowForcedFour(int five_cell, int32_t& delta_s, int32
     Line(out, Fmt("SValt:%6d EValt:%6d", delta_s, delta_o));
     DumpBoardWithValues(out, true, listing->move);
   }
-  if (next != 0) cells[next] = kEmpty;
-  cells[five_cell] = kEmpty;
+  if (next != 0) PutOnBoard(next, kEmpty);
+  PutOnBoard(five_cell, kEmpty);
   on_board[2] = on_board[3] = 0;
 }
 
@@ -388,7 +398,7 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
       four = four || cls == lineshape::kFourTwoWins || cls == lineshape::kFour;
     }
 
-    cells[move] = S;
+    PutOnBoard(move, S);
     on_board[0] = move;
     for (int d = 1; d <= 4; ++d) Log<true, S>(move, d);
     // The move's cell no longer counts among the empty cells.
@@ -426,7 +436,7 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
         if (FollowFourReplies)
           for (int d = 1; d <= 4; ++d) marked = marked || t.TipTomb[O][r][d] == lineshape::kFour;
       }
-      cells[r] = O;
+      PutOnBoard(r, O);
       on_board[1] = r;
       int five_cell = 0;
       if (marked) {
@@ -469,7 +479,7 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
         listing->delta_o[i] = reply_delta_o;
         listing->score[i] = score;
       }
-      cells[r] = kEmpty;
+      PutOnBoard(r, kEmpty);
       on_board[1] = 0;
       RollBackLog(move_log);
       if (score < best) {
@@ -485,7 +495,7 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     double bonus = 0.0;
     if (UseIsolatedStoneBonus) bonus = static_cast<double>(IsolatedStoneWeight) * IsolatedBalance<S>();
 
-    cells[move] = kEmpty;
+    PutOnBoard(move, kEmpty);
     on_board[0] = 0;
     RollBackLog(0);
     const float result =
@@ -511,7 +521,7 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     return result;
   } catch (...) {
     for (int c : on_board)
-      if (c != 0) cells[c] = kEmpty;
+      if (c != 0) PutOnBoard(c, kEmpty);
     RollBackLog(0);
     return 0.0f;
   }
@@ -519,6 +529,9 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
 
 float TPositionEvaluator::EvaluateMove(int cell) {
   if (!AllasTer || cell < 1 || cell > kCellCount || decl::Cells[cell] != kEmpty) return 0.0f;
+  // The valuation reads the board as it stands, which may differ from the
+  // prepared one.
+  lines_.Sync();
   if (FollowFourReplies || AddOpponentThreatReply || decl::DebugOutputFlag)
     return decl::SideToMove == 1 ? EvaluateMoveFor<1, true>(cell) : EvaluateMoveFor<2, true>(cell);
   return decl::SideToMove == 1 ? EvaluateMoveFor<1, false>(cell) : EvaluateMoveFor<2, false>(cell);

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "brain/line_index.h"
 #include "brain/types.h"
 #include "platform/text_lines.h"
 #include "players/ability.h"
@@ -154,6 +155,15 @@ class TPositionEvaluator : public TAbility {
   TAllasTer& Cache();
   template <int Colour>
   static void ClassifyInto(TAllasTer& t, int cell);
+  // The same from the line index, which must describe the board.
+  template <int Colour>
+  void ClassifyIndexed(TAllasTer& t, int cell) const;
+  // A stone of this call goes on the board or comes off: the board and the
+  // line index change together.
+  void PutOnBoard(int cell, int32_t state) {
+    decl::Cells[cell] = state;
+    lines_.Set(cell, state);
+  }
   int32_t ValueOf(const TAllasTer& t, int cell, int colour) const;
   struct MoveListing;
   // Extended: the reply options or the listing are on; the plain path the
@@ -181,6 +191,9 @@ class TPositionEvaluator : public TAbility {
   // board when list is null; listing, when given, receives "teszt0.txt".
   float SimpleValue(const tavolsag::CellList* list, int32_t count, std::string* listing);
 
+  // The lines of the board the cache was prepared on, and of the stones the
+  // move valuation puts on it.
+  lineindex::TLineIndex lines_;
   std::array<LogEntry, kLogSize> log_;
   int log_length_ = 0;
   // The values the simple board value saw, [0] the side to move's, [1] the

@@ -1,0 +1,66 @@
+#include "brain/line_index.h"
+
+namespace tessel::lineindex {
+
+namespace {
+
+// Beyond this many changed cells a fresh build is cheaper than following them.
+constexpr int kFollowLimit = 100;
+
+constexpr int kSlotOffset[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
+
+TWatchers Watchers[kCellCount + 1];
+bool WatchersBuilt = false;
+uint32_t WatchersVersion = 0;
+
+}  // namespace
+
+const TWatchers* WatchersOfRecords() {
+  if (WatchersBuilt && WatchersVersion == decl::LineRecordsVersion) return Watchers;
+  for (TWatchers& ws : Watchers) ws.count = 0;
+  for (int n = 1; n <= kCellCount; ++n)
+    for (int d = 1; d <= 4; ++d)
+      for (int slot = 0; slot < 8; ++slot) {
+        const int m = decl::LineRecords[n][d].c[7 + kSlotOffset[slot]];
+        if (m < 1 || m > kCellCount || Watchers[m].count == 32) continue;
+        Watchers[m].w[Watchers[m].count++] =
+            TWatcher{static_cast<uint16_t>(4 * n + d - 1), static_cast<uint16_t>(2 * slot)};
+      }
+  WatchersBuilt = true;
+  WatchersVersion = decl::LineRecordsVersion;
+  return Watchers;
+}
+
+void TLineIndex::Build() {
+  watchers_ = WatchersOfRecords();
+  version_ = decl::LineRecordsVersion;
+  uint32_t pair[kCellCount + 1];
+  pair[0] = kOffBoardPair;
+  for (int m = 1; m <= kCellCount; ++m) {
+    board_[m] = decl::Cells[m];
+    pair[m] = PairCode(board_[m]);
+  }
+  for (int m = 1; m <= kCellCount; ++m)
+    for (int d = 1; d <= 4; ++d) {
+      const int16_t* line = decl::LineRecords[m][d].c;
+      uint32_t v = 0;
+      for (int slot = 0; slot < 8; ++slot) v |= pair[line[7 + kSlotOffset[slot]]] << (2 * slot);
+      v_[m][d - 1] = v;
+    }
+  built_ = true;
+}
+
+void TLineIndex::SyncChanged() {
+  if (built_ && version_ == decl::LineRecordsVersion) {
+    int changed = 0;
+    for (int m = 1; m <= kCellCount; ++m) changed += board_[m] != decl::Cells[m];
+    if (changed <= kFollowLimit) {
+      for (int m = 1; m <= kCellCount; ++m)
+        if (board_[m] != decl::Cells[m]) Set(m, decl::Cells[m]);
+      return;
+    }
+  }
+  Build();
+}
+
+}  // namespace tessel::lineindex
