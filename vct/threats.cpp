@@ -104,14 +104,22 @@ inline int CellAt(int c, int d, int offset) { return decl::LineRecords[c][d].c[7
 }  // namespace
 
 template <int X>
-[[gnu::flatten]] int32_t TVctSearcher::ClassifyCell(int c) {
+[[gnu::flatten]] int32_t TVctSearcher::ClassifyIndexed(int c) {
   TThreatBook& b = Book[X];
   TCellThreat& ct = b.cell[c];
+  for (int d = 1; d <= 4; ++d)
+    ct.code[d - 1] = linethreat::detail::kCodeOfEntry[linethreat::detail::kThreatTable[Lines.Of<X>(c, d)] & 15u];
+  ct.codeSum = ct.code[0] + ct.code[1] + ct.code[2] + ct.code[3];
+  ct.combined = CombinedCodeTable[ct.codeSum];
+  // Below a three in every direction (four twos and less sum to 340) there is
+  // no defence cell to note and no list to join.
+  if (ct.codeSum < kCodeThree) return ct.combined;
+
   const int32_t state = decl::Cells[c];
   int threeKey[4] = {};
   for (int d = 1; d <= 4; ++d) {
-    const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[c][d]);
-    ct.code[d - 1] = t.code;
+    if (ct.code[d - 1] != kCodeThree && ct.code[d - 1] != kCodeFour) continue;
+    const linethreat::LineThreat t = LineThreatAt<X>(c, d);
     if (t.code == kCodeThree) threeKey[d - 1] = CellAt(c, d, t.threeKeyOffset);
     if (t.code == kCodeFour) ct.defence[d - 1] = CellAt(c, d, t.keyOffset1);
   }
@@ -125,8 +133,6 @@ template <int X>
         ReportOverflow(kTooManyBoardThrees<X>);
     }
   }
-  ct.codeSum = ct.code[0] + ct.code[1] + ct.code[2] + ct.code[3];
-  ct.combined = CombineDirectionCodes(ct.code[0], ct.code[1], ct.code[2], ct.code[3]);
   if (state == kEmpty && IsFourCode(ct.combined) && !AppendCell(b.FoursList, c))
     ReportOverflow(kTooManyFours<X>);
   return ct.combined;
@@ -140,7 +146,7 @@ void TVctSearcher::DropThreeThreats(int c) {
     if (b.cell[c].code[d - 1] != kCodeThree) continue;
     RemoveThreeThreat(b.ThreeThreatList, c, d);
     if (own) {
-      const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[c][d]);
+      const linethreat::LineThreat t = LineThreatAt<X>(c, d);
       if (!AppendPair(b.BoardThreeList, CellAt(c, d, t.threeKeyOffset), d))
         ReportOverflow(kTooManyBoardThrees<X>);
     }
@@ -154,7 +160,7 @@ void TVctSearcher::ReAddThreeThreats(int c, int mode) {
     if (b.cell[c].code[d - 1] != kCodeThree) continue;
     if (!AppendPair(b.ThreeThreatList, c, d)) ReportOverflow(kTooManyThreeThreats<X>);
     if (mode == X) {
-      const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[c][d]);
+      const linethreat::LineThreat t = LineThreatAt<X>(c, d);
       RemoveBoardThree(b.BoardThreeList, CellAt(c, d, t.threeKeyOffset), d);
     }
   }
@@ -165,6 +171,7 @@ template <int X>
   TThreatBook& b = Book[X];
   const int32_t* const cells = decl::Cells;
   int32_t r = 0;
+  Lines.Follow(c);
 
   // 1. The cell itself; its codes are those from before the stone.
   const int32_t own = b.cell[c].combined;
@@ -204,7 +211,7 @@ template <int X>
       const int d = list.dirs[i];
       if (d < 1 || d > 4) continue;
       const int key = list.cells[i];
-      const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[key][d]);
+      const linethreat::LineThreat t = LineThreatAt<X>(key, d);
       if (t.code != kCodeThree) {
         goneKey[gone] = static_cast<int16_t>(key);
         goneDir[gone] = static_cast<int16_t>(d);
@@ -225,7 +232,7 @@ template <int X>
       if (state == kEmpty) {
         TCellThreat& ct = b.cell[q];
         const int32_t old = ct.code[d - 1];
-        const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[q][d]);
+        const linethreat::LineThreat t = LineThreatAt<X>(q, d);
         const int32_t code = t.code;
         ct.code[d - 1] = code;
         if (old == kCodeThree && code != kCodeThree) {
@@ -244,7 +251,7 @@ template <int X>
         }
         ct.combined = comb;
       } else if (state == X) {
-        const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[q][d]);
+        const linethreat::LineThreat t = LineThreatAt<X>(q, d);
         if (t.code == kCodeThree) {
           const int key = CellAt(q, d, t.threeKeyOffset);
           if (!ContainsPair(b.BoardThreeList, key, d) && !AppendPair(b.BoardThreeList, key, d))
@@ -275,8 +282,8 @@ int32_t TVctSearcher::FindFourThree() const {
   return 0;
 }
 
-template int32_t TVctSearcher::ClassifyCell<kBlack>(int);
-template int32_t TVctSearcher::ClassifyCell<kWhite>(int);
+template int32_t TVctSearcher::ClassifyIndexed<kBlack>(int);
+template int32_t TVctSearcher::ClassifyIndexed<kWhite>(int);
 template int32_t TVctSearcher::UpdateThreats<kBlack>(int, int);
 template int32_t TVctSearcher::UpdateThreats<kWhite>(int, int);
 template int32_t TVctSearcher::FindFourThree<kBlack>() const;

@@ -125,6 +125,20 @@ constexpr std::array<int32_t, kCodeSumCount> CombinedCodeTable =
 constexpr std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbours =
     BuildLineNeighbours();
 
+// A sum of four codes names its codes (they are base-4 repunits), so the
+// table gives every cell its combined code.
+constexpr bool CombinedTableAgrees() {
+  for (int i = 1; i <= 9; ++i)
+    for (int j = 1; j <= 9; ++j)
+      for (int k = 1; k <= 9; ++k)
+        for (int l = 1; l <= 9; ++l) {
+          const int32_t a = kCodeOfIndex[i], b = kCodeOfIndex[j], c = kCodeOfIndex[k], d = kCodeOfIndex[l];
+          if (CombinedCodeTable[a + b + c + d] != CombineDirectionCodes(a, b, c, d)) return false;
+        }
+  return true;
+}
+static_assert(CombinedTableAgrees());
+
 // ---------------------------------------------------------------------------
 
 TVctSearcher::TVctSearcher(EngineObject& owner) : TAbility(owner) {
@@ -180,18 +194,20 @@ int32_t TVctSearcher::AnalyseBoard() {
   FiveOnBoard[1] = FiveOnBoard[2] = 0;
   BookkeepingOverflow = false;
   for (int x = kBlack; x <= kWhite; ++x) {
+    // Nothing reads a list past its count.
     TThreatBook& b = Book[x];
-    std::memset(&b.FoursList, 0, sizeof b.FoursList);
-    std::memset(&b.ThreeThreatList, 0, sizeof b.ThreeThreatList);
-    std::memset(&b.BoardThreeList, 0, sizeof b.BoardThreeList);
+    b.FoursList.count = 0;
+    b.ThreeThreatList.count = 0;
+    b.BoardThreeList.count = 0;
   }
 
   int fivePoints[3] = {};
   int lastFivePoint[3] = {};
   int lastOpenFour[3] = {};
+  Lines.Sync();
   for (int m = 1; m <= kCellCount; ++m) {
-    const int32_t b = ClassifyCell<kBlack>(m);
-    const int32_t w = ClassifyCell<kWhite>(m);
+    const int32_t b = ClassifyIndexed<kBlack>(m);
+    const int32_t w = ClassifyIndexed<kWhite>(m);
     switch (decl::Cells[m]) {
       case kEmpty:
         if (b == kCodeFive) ++fivePoints[kBlack], lastFivePoint[kBlack] = m;

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "brain/declarations.h"
+#include "brain/line_index.h"
 #include "brain/types.h"
 #include "players/ability.h"
 #include "vct/line_threat.h"
@@ -309,10 +310,14 @@ class TVctSearcher : public TAbility {
 
   // Full classification of cell c for colour X; returns its combined code.
   template <int X>
-  int32_t ClassifyCell(int c);
+  int32_t ClassifyCell(int c) {
+    Lines.Sync();
+    return ClassifyIndexed<X>(c);
+  }
   // Repair after the stone on c was placed (mode 0) or a stone of colour
   // `mode` was removed; the board already shows the new state. Returns the
-  // threat an own placed stone made (5461, 1365, 341), else 0.
+  // threat an own placed stone made (5461, 1365, 341), else 0. Between two
+  // board analyses every change of the board goes through this repair.
   template <int X>
   int32_t UpdateThreats(int c, int mode);
   int32_t UpdateThreatsBlack(int c, int mode) { return UpdateThreats<kBlack>(c, mode); }
@@ -411,6 +416,14 @@ class TVctSearcher : public TAbility {
   void ReportOverflow(const char* text);
 
  private:
+  // ClassifyCell on the line index as it stands.
+  template <int X>
+  int32_t ClassifyIndexed(int c);
+  // The threat of colour X on the line through c in direction d.
+  template <int X>
+  linethreat::LineThreat LineThreatAt(int c, int d) const {
+    return linethreat::ClassifyIndex<X>(Lines.Of<X>(c, d), decl::LineRecords[c][d]);
+  }
   template <int X>
   void DropThreeThreats(int c);
   template <int X>
@@ -438,6 +451,9 @@ class TVctSearcher : public TAbility {
 
   // Per-level lists of the proof search; allocated with the searcher.
   std::unique_ptr<TVctFrame[]> Frames;
+  // The lines of the board the bookkeeping follows: the board analysis
+  // brings it to the board, every repair follows its cell.
+  lineindex::TLineIndex Lines;
   // Keys of the ordering under way (never held across a child search).
   int32_t OrderKeys[kThreeThreatCapacity + 1] = {};
 };
