@@ -45,12 +45,14 @@ class TLineIndex {
  public:
   // The index of every cell and direction, computed afresh from the board.
   void Build();
-  // Brings the index to the board, cell by cell where few cells changed.
-  void Sync() {
+  // Brings the index to the board, cell by cell where few cells changed;
+  // false when it described the board already.
+  bool Sync() {
     if (built_ && version_ == decl::LineRecordsVersion &&
         std::memcmp(board_ + 1, decl::Cells + 1, sizeof(int32_t) * kCellCount) == 0)
-      return;
+      return false;
     SyncChanged();
+    return true;
   }
   // Cell m now holds state (the board need not show it yet).
   void Set(int m, int32_t state) {
@@ -70,6 +72,9 @@ class TLineIndex {
     else if (board_[m] != decl::Cells[m])
       Set(m, decl::Cells[m]);
   }
+
+  // The lines that see cell m (after a build).
+  const TWatchers& WatchersOf(int m) const { return watchers_[m]; }
 
   // Colour 1 (black) or 2 (white): the table index of the line through m in
   // direction d (1..4).

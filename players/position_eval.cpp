@@ -149,6 +149,8 @@ void TPositionEvaluator::ClassifyIndexed(TAllasTer& t, int cell) const {
 }
 
 void TPositionEvaluator::ClassifyCell(int cell, int colour) {
+  ForgetPreparedFacts();
+  preparation_.valid = false;
   if (colour == 1)
     ClassifyInto<1>(Cache(), cell);
   else
@@ -159,14 +161,69 @@ int32_t TPositionEvaluator::CellValue(int cell, int colour) const {
   return AllasTer ? ValueOf(*AllasTer, cell, colour == 1 ? 1 : 2) : 0;
 }
 
-int32_t TPositionEvaluator::ValueOf(const TAllasTer& t, int cell, int colour) const {
-  const uint8_t* a = t.TipTomb[colour][cell];
-  const uint8_t* s = t.AlTipTomb[colour][cell];
-  const patterns::SubCodeTable& sub = Tables.SubCodeValues;
-  int32_t v = Tables.QuadValues[patterns::QuadIndex(a[1], a[2], a[3], a[4])] + sub[s[1]] + sub[s[2]] +
-              sub[s[3]] + sub[s[4]];
-  if (!SkipHalving && v < 500 && (a[1] > 0) + (a[2] > 0) + (a[3] > 0) + (a[4] > 0) <= 1) v /= 2;
-  return v;
+bool TPositionEvaluator::SamePreparation(const tavolsag::CellList& list, int32_t count) const {
+  const Preparation& p = preparation_;
+  const patterns::PositionTables& a = Tables;
+  const patterns::PositionTables& b = p.tables;
+  return p.valid && p.records == decl::LineRecordsVersion && p.skip_halving == SkipHalving && p.count == count &&
+         std::equal(list + 1, list + 1 + std::max(count, 0), p.list + 1) && a.SubCodeValues == b.SubCodeValues &&
+         a.PairValues == b.PairValues && a.QuadValues == b.QuadValues && a.FourThreeValue == b.FourThreeValue;
+}
+
+void TPositionEvaluator::RememberPreparation(const tavolsag::CellList& list, int32_t count) {
+  Preparation& p = preparation_;
+  p.valid = true;
+  p.records = decl::LineRecordsVersion;
+  p.skip_halving = SkipHalving;
+  p.count = count;
+  std::copy(std::begin(list), std::end(list), std::begin(p.list));
+  std::fill(std::begin(p.listed), std::end(p.listed), false);
+  for (int i = 1; i <= count; ++i)
+    if (list[i] >= 1 && list[i] <= kCellCount) p.listed[list[i]] = true;
+  std::copy(std::begin(decl::Cells), std::end(decl::Cells), std::begin(p.board));
+  p.tables = Tables;
+}
+
+void TPositionEvaluator::FollowPreparedBoard(TAllasTer& t) {
+  Preparation& p = preparation_;
+  const int32_t* cells = decl::Cells;
+  int16_t dirty[kCellCount];
+  int dirty_count = 0;
+  auto mark = [&](int c) {
+    if (changed_[c]) return;
+    changed_[c] = 1;
+    dirty[dirty_count++] = static_cast<int16_t>(c);
+  };
+  for (int x = 1; x <= kCellCount; ++x) {
+    if (cells[x] == p.board[x]) continue;
+    p.board[x] = cells[x];
+    // A listed cell that came free is classified whole, as a full Prepare would.
+    if (cells[x] == kEmpty && p.listed[x]) {
+      ClassifyIndexed<1>(t, x);
+      ClassifyIndexed<2>(t, x);
+      mark(x);
+    }
+    // Every other listed empty cell whose lines see x: those lines.
+    const lineindex::TWatchers& ws = lines_.WatchersOf(x);
+    for (int i = 0; i < ws.count; ++i) {
+      const int c = ws.w[i].entry / 4;
+      const int d = ws.w[i].entry % 4 + 1;
+      if (!p.listed[c] || cells[c] != kEmpty) continue;
+      for (int colour = 1; colour <= 2; ++colour) {
+        const lineshape::Shape shape =
+            lineshape::ShapeOfIndex(colour == 1 ? lines_.Of<1>(c, d) : lines_.Of<2>(c, d));
+        t.TipTomb[colour][c][d] = static_cast<uint8_t>(shape.cls);
+        t.AlTipTomb[colour][c][d] = static_cast<uint8_t>(shape.sub);
+      }
+      mark(c);
+    }
+  }
+  for (int i = 0; i < dirty_count; ++i) {
+    const int c = dirty[i];
+    t.CellValues[1][c] = ValueOf(t, c, 1);
+    t.CellValues[2][c] = ValueOf(t, c, 2);
+    changed_[c] = 0;
+  }
 }
 
 void TPositionEvaluator::Prepare(const tavolsag::CellList& list, int32_t count) {
@@ -174,16 +231,26 @@ void TPositionEvaluator::Prepare(const tavolsag::CellList& list, int32_t count) 
   const int s = decl::SideToMove == 1 ? 1 : 2;
   const int o = 3 - s;
   if (count > kCellCount) count = kCellCount;
+  lines_.Sync();
+  ForgetPreparedFacts();
+  if (SamePreparation(list, count)) {
+    FollowPreparedBoard(t);
+  } else {
+    for (int i = 1; i <= count; ++i) {
+      const int c = list[i];
+      if (c < 1 || c > kCellCount || decl::Cells[c] != kEmpty) continue;
+      ClassifyIndexed<1>(t, c);
+      t.CellValues[1][c] = ValueOf(t, c, 1);
+      ClassifyIndexed<2>(t, c);
+      t.CellValues[2][c] = ValueOf(t, c, 2);
+    }
+    RememberPreparation(list, count);
+  }
   SOsszeg = 0;
   EOsszeg = 0;
-  lines_.Sync();
   for (int i = 1; i <= count; ++i) {
     const int c = list[i];
     if (c < 1 || c > kCellCount || decl::Cells[c] != kEmpty) continue;
-    ClassifyIndexed<1>(t, c);
-    t.CellValues[1][c] = ValueOf(t, c, 1);
-    ClassifyIndexed<2>(t, c);
-    t.CellValues[2][c] = ValueOf(t, c, 2);
     SOsszeg += t.CellValues[s][c];
     EOsszeg += t.CellValues[o][c];
   }
@@ -267,6 +334,35 @@ void TPositionEvaluator::UpdateAround(int center, int32_t& delta_s, int32_t& del
   }
 }
 
+template <int S>
+int32_t TPositionEvaluator::ReplyDelta(const TAllasTer& t, int r) const {
+  constexpr uint32_t kReplyCode = 2;  // the reply is the opponent's stone for S
+  const int32_t* cells = decl::Cells;
+  int32_t delta = -t.CellValues[S][r];
+  // As UpdateAround would have it with the reply on the board: each empty cell
+  // on its lines changes the shape of that one line.
+  for (int d = 1; d <= 4; ++d) {
+    const int16_t* line = LineRecords[r][d].c;
+    for (int k = 3; k <= 11; ++k) {
+      const int c = line[k];
+      if (k == 7 || c == 0 || cells[c] != kEmpty) continue;
+      // The reply stands 7 - k steps from c, in c's index when c's own record sees it.
+      const int offset = 7 - k;
+      uint32_t index = lines_.Of<S>(c, d);
+      if (LineRecords[c][d].c[7 + offset] == r) index += kReplyCode << (2 * (offset < 0 ? offset + 4 : offset + 3));
+      const lineshape::Shape shape = lineshape::ShapeOfIndex(index);
+      uint8_t cls[5];
+      uint8_t sub[5];
+      std::copy_n(t.TipTomb[S][c], 5, cls);
+      std::copy_n(t.AlTipTomb[S][c], 5, sub);
+      cls[d] = static_cast<uint8_t>(shape.cls);
+      sub[d] = static_cast<uint8_t>(shape.sub);
+      delta += ValueOfShapes(cls, sub) - t.CellValues[S][c];
+    }
+  }
+  return delta;
+}
+
 // The wanted empty cells of largest value for the mover, largest first; a
 // cell goes behind cells of equal value, so the lower cell number leads.
 void TPositionEvaluator::CollectReplies(int mover, int wanted) {
@@ -291,6 +387,46 @@ void TPositionEvaluator::CollectReplies(int mover, int wanted) {
   ReplyCount = n;
 }
 
+void TPositionEvaluator::CollectRankedReplies(int mover, int wanted, int move) {
+  const int32_t* values = AllasTer->CellValues[mover];
+  int32_t kept[kReplyListSize];
+  int n = 0;
+  // Larger value first, the lower cell first among equals: the order of the scan.
+  auto offer = [&](int c, int32_t v) {
+    if (n == wanted && (v < kept[n - 1] || (v == kept[n - 1] && c > ReplyCells[n - 1]))) return;
+    int i = n < wanted ? n++ : n - 1;
+    while (i > 0 && (kept[i - 1] < v || (kept[i - 1] == v && ReplyCells[i - 1] > c))) {
+      kept[i] = kept[i - 1];
+      ReplyCells[i] = ReplyCells[i - 1];
+      --i;
+    }
+    kept[i] = v;
+    ReplyCells[i] = c;
+  };
+  // The cells whose value the move changed: its own and the logged ones.
+  changed_[move] = 1;
+  for (int i = 0; i < log_length_; ++i) changed_[log_[i].cell] = 1;
+  if (wanted > 0) {
+    // Unchanged cells keep their ranking; past the wanted number of them the
+    // rest can only come later.
+    int unchanged = 0;
+    for (int i = 0; i < facts_.ranked && unchanged < wanted; ++i) {
+      const int c = facts_.cells[i];
+      if (changed_[c]) continue;
+      offer(c, facts_.values[i]);
+      ++unchanged;
+    }
+    for (int i = 0; i < log_length_; ++i) {
+      const int c = log_[i].cell;
+      if (changed_[c] && decl::Cells[c] == kEmpty) offer(c, values[c]);
+      changed_[c] = 0;
+    }
+  }
+  changed_[move] = 0;
+  for (int i = 0; i < log_length_; ++i) changed_[log_[i].cell] = 0;
+  ReplyCount = n;
+}
+
 // Isolated stones (all eight neighbours empty) of the other colours minus
 // those of S, over the inner 18 x 18 cells; blocked cells count as other.
 template <int S>
@@ -311,6 +447,69 @@ int TPositionEvaluator::IsolatedBalance() const {
       if (isolated) balance += cells[m] == S ? -1 : 1;
     }
   return balance;
+}
+
+namespace {
+
+// A stone of the inner 18 x 18 cells with all eight neighbours empty, the
+// cell `ignored` counting as empty.
+bool IsolatedInner(const int32_t* cells, int m, int ignored) {
+  const int x = CellX(m), y = CellY(m);
+  if (x < 2 || x > kBoardSize - 1 || y < 2 || y > kBoardSize - 1) return false;
+  for (int dx = -kBoardSize; dx <= kBoardSize; dx += kBoardSize)
+    for (int dy = -1; dy <= 1; ++dy) {
+      const int n = m + dx + dy;
+      if (n != m && n != ignored && cells[n] != kEmpty) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+template <int S>
+int TPositionEvaluator::IsolatedBalanceAfter(int move) const {
+  const int32_t* cells = decl::Cells;
+  int balance = facts_.isolated[kEmpty] + facts_.isolated[kBlack] + facts_.isolated[kWhite] +
+                facts_.isolated[kBlocked] - 2 * facts_.isolated[S];
+  // Only the move and the stones beside it change: the move may stand alone,
+  // and a stone that stood alone before it no longer does.
+  if (IsolatedInner(cells, move, move)) --balance;
+  const int x = CellX(move), y = CellY(move);
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy) {
+      if ((dx == 0 && dy == 0) || x + dx < 1 || x + dx > kBoardSize || y + dy < 1 || y + dy > kBoardSize) continue;
+      const int n = CellIndex(x + dx, y + dy);
+      if (cells[n] != kEmpty && IsolatedInner(cells, n, move)) balance -= cells[n] == S ? -1 : 1;
+    }
+  return balance;
+}
+
+template <int S>
+void TPositionEvaluator::BuildPreparedFacts() {
+  const int32_t* cells = decl::Cells;
+  const int32_t* values = AllasTer->CellValues[S];
+  facts_.side = S;
+  int n = 0;
+  for (int c = 1; c <= kCellCount; ++c) {
+    if (cells[c] != kEmpty) continue;
+    const int32_t v = values[c];
+    if (n == kRankedCells && v <= facts_.values[n - 1]) continue;
+    int i = n < kRankedCells ? n++ : n - 1;
+    while (i > 0 && facts_.values[i - 1] < v) {
+      facts_.values[i] = facts_.values[i - 1];
+      facts_.cells[i] = facts_.cells[i - 1];
+      --i;
+    }
+    facts_.values[i] = v;
+    facts_.cells[i] = static_cast<int16_t>(c);
+  }
+  facts_.ranked = n;
+  std::fill(std::begin(facts_.isolated), std::end(facts_.isolated), 0);
+  for (int m = 1; m <= kCellCount; ++m)
+    if (cells[m] != kEmpty && IsolatedInner(cells, m, 0)) {
+      const uint32_t state = static_cast<uint32_t>(cells[m]);
+      ++facts_.isolated[state < 4 ? state : uint32_t{kBlocked}];
+    }
 }
 
 // The last empty cell where the opponent would make at least a four-three
@@ -397,11 +596,15 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
       const int cls = t.TipTomb[S][move][d];
       four = four || cls == lineshape::kFourTwoWins || cls == lineshape::kFour;
     }
+    // From the second valuation of a prepared position on, the replies and
+    // the isolated stones come from what all of them share.
+    const bool shared = ++facts_.valuations >= 2;
+    if (shared && facts_.side != S) BuildPreparedFacts<S>();
 
     PutOnBoard(move, S);
     on_board[0] = move;
-    for (int d = 1; d <= 4; ++d) Log<true, S>(move, d);
-    // The move's cell no longer counts among the empty cells.
+    // The move's cell no longer counts among the empty cells (no line of a
+    // stone's cell is ever reclassified, so it needs no log).
     int32_t delta_s = -t.CellValues[S][move];
     int32_t delta_o = -t.CellValues[O][move];
     UpdateAround<true, false, S>(move, delta_s, delta_o, nullptr);
@@ -416,7 +619,10 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     // After a four the opponent has one sensible answer.
     int wanted = four ? 1 : MaxReplies;
     if (wanted > kMaxReplies) wanted = kMaxReplies;
-    CollectReplies(S, wanted);
+    if (shared)
+      CollectRankedReplies(S, wanted, move);
+    else
+      CollectReplies(S, wanted);
     if constexpr (Extended)
       if (AddOpponentThreatReply && !four) AddThreatReply<S>();
 
@@ -426,16 +632,23 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     const int move_log = log_length_;
     for (int i = 0; i < ReplyCount; ++i) {
       const int r = ReplyCells[i];
+      if constexpr (!Extended) {
+        // Only the mover's sum follows a plain reply: the cache is read, never written.
+        const float score = static_cast<float>(static_cast<double>(delta_s + ReplyDelta<S>(t, r)) * weight - delta_o);
+        if (score < best) {
+          best = score;
+          BestReply = r;
+        }
+        continue;
+      }
       const int32_t ranking_value = t.CellValues[S][r];
       int32_t reply_delta_s = delta_s;
       // The opponent's values are followed after its reply only when the
       // reply is a four that the follow-up plays out.
       int32_t reply_delta_o = delta_o;
       bool marked = false;
-      if constexpr (Extended) {
-        if (FollowFourReplies)
-          for (int d = 1; d <= 4; ++d) marked = marked || t.TipTomb[O][r][d] == lineshape::kFour;
-      }
+      if (FollowFourReplies)
+        for (int d = 1; d <= 4; ++d) marked = marked || t.TipTomb[O][r][d] == lineshape::kFour;
       PutOnBoard(r, O);
       on_board[1] = r;
       int five_cell = 0;
@@ -493,7 +706,8 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     if (ReplyCount == 0) best = static_cast<float>(static_cast<double>(delta_s) * weight - delta_o);
 
     double bonus = 0.0;
-    if (UseIsolatedStoneBonus) bonus = static_cast<double>(IsolatedStoneWeight) * IsolatedBalance<S>();
+    if (UseIsolatedStoneBonus)
+      bonus = static_cast<double>(IsolatedStoneWeight) * (shared ? IsolatedBalanceAfter<S>(move) : IsolatedBalance<S>());
 
     PutOnBoard(move, kEmpty);
     on_board[0] = 0;
@@ -531,7 +745,7 @@ float TPositionEvaluator::EvaluateMove(int cell) {
   if (!AllasTer || cell < 1 || cell > kCellCount || decl::Cells[cell] != kEmpty) return 0.0f;
   // The valuation reads the board as it stands, which may differ from the
   // prepared one.
-  lines_.Sync();
+  if (lines_.Sync()) ForgetPreparedFacts();
   if (FollowFourReplies || AddOpponentThreatReply || decl::DebugOutputFlag)
     return decl::SideToMove == 1 ? EvaluateMoveFor<1, true>(cell) : EvaluateMoveFor<2, true>(cell);
   return decl::SideToMove == 1 ? EvaluateMoveFor<1, false>(cell) : EvaluateMoveFor<2, false>(cell);

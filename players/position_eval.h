@@ -54,6 +54,10 @@ class TPositionEvaluator : public TAbility {
   static constexpr int kReplyListSize = 20;
   // One place of the reply list stays free for a reply the variants may add.
   static constexpr int kMaxReplies = kReplyListSize - 1;
+  // A move changes the values of its own cell and of at most 32 cells on its
+  // lines, so the best replies after it are among these many best cells
+  // before it and the changed ones.
+  static constexpr int kRankedCells = kMaxReplies + 33;
 
   explicit TPositionEvaluator(EngineObject& owner);
   ~TPositionEvaluator() override;
@@ -155,6 +159,38 @@ class TPositionEvaluator : public TAbility {
   TAllasTer& Cache();
   template <int Colour>
   static void ClassifyInto(TAllasTer& t, int cell);
+  // What every valuation of one prepared position would compute alike:
+  // built by the second valuation, dropped when the cache or the board changes.
+  struct PreparedFacts {
+    int32_t valuations = 0;  // since the last change
+    int32_t side = 0;        // whose cells are ranked; 0 before the build
+    int32_t ranked = 0;
+    // The side's best empty cells, best first, the lower cell first among equals.
+    int16_t cells[kRankedCells];
+    int32_t values[kRankedCells];
+    int32_t isolated[4];  // isolated stones of the inner cells by cell state
+  };
+  // What the cache was last prepared from. When only stones differ the next
+  // Prepare reclassifies just the lines through the cells that changed.
+  struct Preparation {
+    bool valid = false;
+    uint32_t records = 0;  // decl::LineRecordsVersion
+    bool skip_halving = true;
+    int32_t count = 0;
+    int32_t list[kCellCount + 1] = {};
+    bool listed[kCellCount + 1] = {};
+    int32_t board[kCellCount + 1] = {};
+    patterns::PositionTables tables;
+  };
+  bool SamePreparation(const tavolsag::CellList& list, int32_t count) const;
+  void RememberPreparation(const tavolsag::CellList& list, int32_t count);
+  void FollowPreparedBoard(TAllasTer& t);
+  void ForgetPreparedFacts() {
+    facts_.valuations = 0;
+    facts_.side = 0;
+  }
+  template <int S>
+  void BuildPreparedFacts();
   // The same from the line index, which must describe the board.
   template <int Colour>
   void ClassifyIndexed(TAllasTer& t, int cell) const;
@@ -164,7 +200,21 @@ class TPositionEvaluator : public TAbility {
     decl::Cells[cell] = state;
     lines_.Set(cell, state);
   }
-  int32_t ValueOf(const TAllasTer& t, int cell, int colour) const;
+  int32_t ValueOf(const TAllasTer& t, int cell, int colour) const {
+    return ValueOfShapes(t.TipTomb[colour][cell], t.AlTipTomb[colour][cell]);
+  }
+  // The value of the four classes and sub-codes cls[1..4], sub[1..4].
+  int32_t ValueOfShapes(const uint8_t* cls, const uint8_t* sub) const {
+    const patterns::SubCodeTable& v = Tables.SubCodeValues;
+    int32_t value = Tables.QuadValues[patterns::QuadIndex(cls[1], cls[2], cls[3], cls[4])] + v[sub[1]] + v[sub[2]] +
+                    v[sub[3]] + v[sub[4]];
+    if (!SkipHalving && value < 500 && (cls[1] > 0) + (cls[2] > 0) + (cls[3] > 0) + (cls[4] > 0) <= 1) value /= 2;
+    return value;
+  }
+  // The change of S's sum when the opponent answers on r, after the move
+  // already placed; the cache is only read.
+  template <int S>
+  int32_t ReplyDelta(const TAllasTer& t, int r) const;
   struct MoveListing;
   // Extended: the reply options or the listing are on; the plain path the
   // deep search runs pays nothing for them.
@@ -179,6 +229,9 @@ class TPositionEvaluator : public TAbility {
   template <bool BothColours, bool TrackFive, int S>
   void UpdateAround(int center, int32_t& delta_s, int32_t& delta_o, int* five_cell);
   void CollectReplies(int mover, int wanted);
+  // The same from the prepared ranking and the cells the move changed (the
+  // logged ones).
+  void CollectRankedReplies(int mover, int wanted, int move);
   template <int S>
   void AddThreatReply();
   template <int S>
@@ -187,6 +240,9 @@ class TPositionEvaluator : public TAbility {
   void RollBackLog(int length);
   template <int S>
   int IsolatedBalance() const;
+  // The same from the prepared counts, for S's stone on move.
+  template <int S>
+  int IsolatedBalanceAfter(int move) const;
   // The simple value over the empty cells of list[1..count], or of the whole
   // board when list is null; listing, when given, receives "teszt0.txt".
   float SimpleValue(const tavolsag::CellList* list, int32_t count, std::string* listing);
@@ -194,6 +250,9 @@ class TPositionEvaluator : public TAbility {
   // The lines of the board the cache was prepared on, and of the stones the
   // move valuation puts on it.
   lineindex::TLineIndex lines_;
+  PreparedFacts facts_;
+  Preparation preparation_;
+  uint8_t changed_[kCellCount + 1] = {};  // marks of CollectRankedReplies, cleared after use
   std::array<LogEntry, kLogSize> log_;
   int log_length_ = 0;
   // The values the simple board value saw, [0] the side to move's, [1] the
