@@ -37,11 +37,11 @@ void TPatternMoveEvaluator::ClearCounts() {
 namespace {
 
 template <int Colour>
-inline void ClassifyColour(int cell, int32_t (&cls)[5], int32_t (&sub)[5], int32_t& fives,
-                           int32_t& open_fours, int32_t& five_cells) {
+inline void ClassifyColour(const lineindex::TLineIndex& lines, int cell, int32_t (&cls)[5], int32_t (&sub)[5],
+                           int32_t& fives, int32_t& open_fours, int32_t& five_cells) {
   bool five_cell = false;
   for (int d = 1; d <= 4; ++d) {
-    const lineshape::Shape s = lineshape::Classify<Colour>(LineRecords[cell][d]);
+    const lineshape::Shape s = lineshape::ShapeOfIndex(lines.Of<Colour>(cell, d));
     cls[d] = s.cls;
     sub[d] = s.sub;
     if (s.sub == lineshape::kSubFive) {
@@ -57,10 +57,15 @@ inline void ClassifyColour(int cell, int32_t (&cls)[5], int32_t (&sub)[5], int32
 }  // namespace
 
 void TPatternMoveEvaluator::ClassifyCell(int cell) {
+  lines_.Sync();
+  ClassifyIndexed(cell);
+}
+
+void TPatternMoveEvaluator::ClassifyIndexed(int cell) {
   // Each line is read on its own, so black's four may all go before white's.
-  ClassifyColour<1>(cell, TipTomb[1][cell], AlTipTomb[1][cell], FivePointCount[1], OpenFourPointCount[1],
+  ClassifyColour<1>(lines_, cell, TipTomb[1][cell], AlTipTomb[1][cell], FivePointCount[1], OpenFourPointCount[1],
                     FiveCellCount[1]);
-  ClassifyColour<2>(cell, TipTomb[2][cell], AlTipTomb[2][cell], FivePointCount[2], OpenFourPointCount[2],
+  ClassifyColour<2>(lines_, cell, TipTomb[2][cell], AlTipTomb[2][cell], FivePointCount[2], OpenFourPointCount[2],
                     FiveCellCount[2]);
 }
 
@@ -96,9 +101,10 @@ void TPatternMoveEvaluator::Evaluate() {
   tavolsag::CandidateCells(1, list, count);
   ClearCounts();
   CellTable<float>& table = OwnerPlayer().ValueTable;
+  lines_.Sync();
   for (int i = 1; i <= count; ++i) {
     const int c = list[i];
-    ClassifyCell(c);
+    ClassifyIndexed(c);
     float& v = table.cell(c);
     v = static_cast<float>(static_cast<double>(v) + static_cast<double>(Scaled(MoveValue(c), Multiplier)));
   }
@@ -110,8 +116,9 @@ void TPatternMoveEvaluator::EvaluateList(tavolsag::CellList& list, CellValueList
   if (count <= 0) tavolsag::CandidateCells(1, list, count);
   if (count > kCellCount) count = kCellCount;
   ClearCounts();
+  lines_.Sync();
   for (int i = 1; i <= count; ++i) {
-    ClassifyCell(list[i]);
+    ClassifyIndexed(list[i]);
     values[i] = Scaled(MoveValue(list[i]), Multiplier);
   }
   ThreatReducedCount = 0;

@@ -334,33 +334,36 @@ void TPositionEvaluator::UpdateAround(int center, int32_t& delta_s, int32_t& del
   }
 }
 
-template <int S>
-int32_t TPositionEvaluator::ReplyDelta(const TAllasTer& t, int r) const {
+template <int S, int D>
+int32_t TPositionEvaluator::ReplyDeltaAlong(const TAllasTer& t, int r) const {
   constexpr uint32_t kReplyCode = 2;  // the reply is the opponent's stone for S
   const int32_t* cells = decl::Cells;
-  int32_t delta = -t.CellValues[S][r];
-  // As UpdateAround would have it with the reply on the board: each empty cell
-  // on its lines changes the shape of that one line.
-  for (int d = 1; d <= 4; ++d) {
-    const int16_t* line = LineRecords[r][d].c;
-    for (int k = 3; k <= 11; ++k) {
-      const int c = line[k];
-      if (k == 7 || c == 0 || cells[c] != kEmpty) continue;
-      // The reply stands 7 - k steps from c, in c's index when c's own record sees it.
-      const int offset = 7 - k;
-      uint32_t index = lines_.Of<S>(c, d);
-      if (LineRecords[c][d].c[7 + offset] == r) index += kReplyCode << (2 * (offset < 0 ? offset + 4 : offset + 3));
-      const lineshape::Shape shape = lineshape::ShapeOfIndex(index);
-      uint8_t cls[5];
-      uint8_t sub[5];
-      std::copy_n(t.TipTomb[S][c], 5, cls);
-      std::copy_n(t.AlTipTomb[S][c], 5, sub);
-      cls[d] = static_cast<uint8_t>(shape.cls);
-      sub[d] = static_cast<uint8_t>(shape.sub);
-      delta += ValueOfShapes(cls, sub) - t.CellValues[S][c];
-    }
+  const int16_t* line = LineRecords[r][D].c;
+  int32_t delta = 0;
+  for (int k = 3; k <= 11; ++k) {
+    const int c = line[k];
+    if (k == 7 || c == 0 || cells[c] != kEmpty) continue;
+    // The reply stands 7 - k steps from c, in c's index when c's own record sees it.
+    const int offset = 7 - k;
+    uint32_t index = lines_.Of<S>(c, D);
+    if (LineRecords[c][D].c[7 + offset] == r) index += kReplyCode << (2 * (offset < 0 ? offset + 4 : offset + 3));
+    const lineshape::Shape shape = lineshape::ShapeOfIndex(index);
+    const uint8_t* a = t.TipTomb[S][c];
+    const uint8_t* s = t.AlTipTomb[S][c];
+    const int value = ValueOfShapes(D == 1 ? shape.cls : a[1], D == 2 ? shape.cls : a[2], D == 3 ? shape.cls : a[3],
+                                    D == 4 ? shape.cls : a[4], D == 1 ? shape.sub : s[1], D == 2 ? shape.sub : s[2],
+                                    D == 3 ? shape.sub : s[3], D == 4 ? shape.sub : s[4]);
+    delta += value - t.CellValues[S][c];
   }
   return delta;
+}
+
+// As UpdateAround would have it with the reply on the board: each empty cell
+// on the reply's lines changes the shape of that one line.
+template <int S>
+int32_t TPositionEvaluator::ReplyDelta(const TAllasTer& t, int r) const {
+  return ReplyDeltaAlong<S, 1>(t, r) + ReplyDeltaAlong<S, 2>(t, r) + ReplyDeltaAlong<S, 3>(t, r) +
+         ReplyDeltaAlong<S, 4>(t, r) - t.CellValues[S][r];
 }
 
 // The wanted empty cells of largest value for the mover, largest first; a

@@ -205,16 +205,21 @@ class TPositionEvaluator : public TAbility {
   }
   // The value of the four classes and sub-codes cls[1..4], sub[1..4].
   int32_t ValueOfShapes(const uint8_t* cls, const uint8_t* sub) const {
+    return ValueOfShapes(cls[1], cls[2], cls[3], cls[4], sub[1], sub[2], sub[3], sub[4]);
+  }
+  int32_t ValueOfShapes(int c1, int c2, int c3, int c4, int s1, int s2, int s3, int s4) const {
     const patterns::SubCodeTable& v = Tables.SubCodeValues;
-    int32_t value = Tables.QuadValues[patterns::QuadIndex(cls[1], cls[2], cls[3], cls[4])] + v[sub[1]] + v[sub[2]] +
-                    v[sub[3]] + v[sub[4]];
-    if (!SkipHalving && value < 500 && (cls[1] > 0) + (cls[2] > 0) + (cls[3] > 0) + (cls[4] > 0) <= 1) value /= 2;
+    int32_t value = Tables.QuadValues[patterns::QuadIndex(c1, c2, c3, c4)] + v[s1] + v[s2] + v[s3] + v[s4];
+    if (!SkipHalving && value < 500 && (c1 > 0) + (c2 > 0) + (c3 > 0) + (c4 > 0) <= 1) value /= 2;
     return value;
   }
   // The change of S's sum when the opponent answers on r, after the move
   // already placed; the cache is only read.
   template <int S>
   int32_t ReplyDelta(const TAllasTer& t, int r) const;
+  // The part of it along direction D.
+  template <int S, int D>
+  int32_t ReplyDeltaAlong(const TAllasTer& t, int r) const;
   struct MoveListing;
   // Extended: the reply options or the listing are on; the plain path the
   // deep search runs pays nothing for them.
