@@ -234,6 +234,11 @@ template <int X>
         const int32_t old = ct.code[d - 1];
         const linethreat::LineThreat t = LineThreatAt<X>(q, d);
         const int32_t code = t.code;
+        if (code == old) {
+          // Nothing but a four's defence cell can have moved.
+          if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, t.keyOffset1);
+          continue;
+        }
         ct.code[d - 1] = code;
         if (old == kCodeThree && code != kCodeThree) {
           RemoveThreeThreat(b.ThreeThreatList, q, d);

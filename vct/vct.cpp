@@ -141,20 +141,35 @@ static_assert(CombinedTableAgrees());
 
 // ---------------------------------------------------------------------------
 
-TVctSearcher::TVctSearcher(EngineObject& owner) : TAbility(owner) {
-  for (int m = 1; m <= kCellCount; ++m) {
-    const int x = CellX(m), y = CellY(m);
-    // Ring 1, then ring 2 (then ring 3 for the wider list).
-    for (int ring = 1; ring <= 3; ++ring)
-      for (int dx = -ring; dx <= ring; ++dx)
-        for (int dy = -ring; dy <= ring; ++dy) {
-          if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
-          if (!IsOnBoard(x + dx, y + dy)) continue;
-          const auto cell = static_cast<int16_t>(CellIndex(x + dx, y + dy));
-          if (ring <= 2) SearchRingCells2[m].cells[SearchRingCells2[m].count++] = cell;
-          SearchRingCells3[m].cells[SearchRingCells3[m].count++] = cell;
-        }
+namespace {
+
+// The ring lists of every cell: the same for every searcher, so built once.
+struct TRingTables {
+  TVctSearcher::TRing two[kCellCount + 1] = {};
+  TVctSearcher::TRing three[kCellCount + 1] = {};
+  TRingTables() {
+    for (int m = 1; m <= kCellCount; ++m) {
+      const int x = CellX(m), y = CellY(m);
+      // Ring 1, then ring 2 (then ring 3 for the wider list).
+      for (int ring = 1; ring <= 3; ++ring)
+        for (int dx = -ring; dx <= ring; ++dx)
+          for (int dy = -ring; dy <= ring; ++dy) {
+            if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+            if (!IsOnBoard(x + dx, y + dy)) continue;
+            const auto cell = static_cast<int16_t>(CellIndex(x + dx, y + dy));
+            if (ring <= 2) two[m].cells[two[m].count++] = cell;
+            three[m].cells[three[m].count++] = cell;
+          }
+    }
   }
+};
+
+}  // namespace
+
+TVctSearcher::TVctSearcher(EngineObject& owner) : TAbility(owner) {
+  static const TRingTables rings;
+  std::copy(std::begin(rings.two), std::end(rings.two), std::begin(SearchRingCells2));
+  std::copy(std::begin(rings.three), std::end(rings.three), std::begin(SearchRingCells3));
   std::memset(static_cast<void*>(Book), 0, sizeof Book);
   // Every list a proof-search node walks, for the deepest path allowed; the
   // search itself then allocates nothing.
