@@ -1,5 +1,7 @@
 #include "brain/line_index.h"
 
+#include <cstring>
+
 namespace tessel::lineindex {
 
 namespace {
@@ -52,13 +54,22 @@ void TLineIndex::Build() {
 
 void TLineIndex::SyncChanged() {
   if (built_ && version_ == decl::LineRecordsVersion) {
-    int changed = 0;
-    for (int m = 1; m <= kCellCount; ++m) changed += board_[m] != decl::Cells[m];
-    if (changed <= kFollowLimit) {
-      for (int m = 1; m <= kCellCount; ++m)
-        if (board_[m] != decl::Cells[m]) Set(m, decl::Cells[m]);
-      return;
+    // Blocks of eight cells that match are passed over whole.
+    int16_t changed[kFollowLimit];
+    int count = 0;
+    for (int block = 1; block <= kCellCount; block += 8) {
+      if (std::memcmp(board_ + block, decl::Cells + block, 8 * sizeof(int32_t)) == 0) continue;
+      for (int m = block; m < block + 8; ++m) {
+        if (board_[m] == decl::Cells[m]) continue;
+        if (count == kFollowLimit) {
+          Build();
+          return;
+        }
+        changed[count++] = static_cast<int16_t>(m);
+      }
     }
+    for (int i = 0; i < count; ++i) Set(changed[i], decl::Cells[changed[i]]);
+    return;
   }
   Build();
 }

@@ -347,13 +347,7 @@ int32_t TPositionEvaluator::ReplyDeltaAlong(const TAllasTer& t, int r) const {
     const int offset = 7 - k;
     uint32_t index = lines_.Of<S>(c, D);
     if (LineRecords[c][D].c[7 + offset] == r) index += kReplyCode << (2 * (offset < 0 ? offset + 4 : offset + 3));
-    const lineshape::Shape shape = lineshape::ShapeOfIndex(index);
-    const uint8_t* a = t.TipTomb[S][c];
-    const uint8_t* s = t.AlTipTomb[S][c];
-    const int value = ValueOfShapes(D == 1 ? shape.cls : a[1], D == 2 ? shape.cls : a[2], D == 3 ? shape.cls : a[3],
-                                    D == 4 ? shape.cls : a[4], D == 1 ? shape.sub : s[1], D == 2 ? shape.sub : s[2],
-                                    D == 3 ? shape.sub : s[3], D == 4 ? shape.sub : s[4]);
-    delta += value - t.CellValues[S][c];
+    delta += ValueAlong<D>(t, S, c, lineshape::ShapeOfIndex(index)) - t.CellValues[S][c];
   }
   return delta;
 }
@@ -390,7 +384,8 @@ void TPositionEvaluator::CollectReplies(int mover, int wanted) {
   ReplyCount = n;
 }
 
-void TPositionEvaluator::CollectRankedReplies(int mover, int wanted, int move) {
+void TPositionEvaluator::CollectRankedReplies(int mover, int wanted, int move, const int16_t* changed,
+                                              int count) {
   const int32_t* values = AllasTer->CellValues[mover];
   int32_t kept[kReplyListSize];
   int n = 0;
@@ -406,9 +401,8 @@ void TPositionEvaluator::CollectRankedReplies(int mover, int wanted, int move) {
     kept[i] = v;
     ReplyCells[i] = c;
   };
-  // The cells whose value the move changed: its own and the logged ones.
   changed_[move] = 1;
-  for (int i = 0; i < log_length_; ++i) changed_[log_[i].cell] = 1;
+  for (int i = 0; i < count; ++i) changed_[changed[i]] = 1;
   if (wanted > 0) {
     // Unchanged cells keep their ranking; past the wanted number of them the
     // rest can only come later.
@@ -419,14 +413,14 @@ void TPositionEvaluator::CollectRankedReplies(int mover, int wanted, int move) {
       offer(c, facts_.values[i]);
       ++unchanged;
     }
-    for (int i = 0; i < log_length_; ++i) {
-      const int c = log_[i].cell;
+    for (int i = 0; i < count; ++i) {
+      const int c = changed[i];
       if (changed_[c] && decl::Cells[c] == kEmpty) offer(c, values[c]);
       changed_[c] = 0;
     }
   }
   changed_[move] = 0;
-  for (int i = 0; i < log_length_; ++i) changed_[log_[i].cell] = 0;
+  for (int i = 0; i < count; ++i) changed_[changed[i]] = 0;
   ReplyCount = n;
 }
 
@@ -570,8 +564,114 @@ void TPositionEvaluator::FollowForcedFour(int five_cell, int32_t& delta_s, int32
   on_board[2] = on_board[3] = 0;
 }
 
-template <int S, bool Extended>
-float TPositionEvaluator::EvaluateMoveFor(int move) {
+template <int S>
+bool TPositionEvaluator::MakesFour(const TAllasTer& t, int move) {
+  bool four = false;
+  for (int d = 1; d <= 4; ++d) {
+    const int cls = t.TipTomb[S][move][d];
+    four = four || cls == lineshape::kFourTwoWins || cls == lineshape::kFour;
+  }
+  return four;
+}
+
+// From the second valuation of a prepared position on, the replies and the
+// isolated stones come from what all of them share.
+template <int S>
+bool TPositionEvaluator::SharePreparedFacts() {
+  const bool shared = ++facts_.valuations >= 2;
+  if (shared && facts_.side != S) BuildPreparedFacts<S>();
+  return shared;
+}
+
+// After a four the opponent has one sensible answer.
+int TPositionEvaluator::WantedReplies(bool four) const {
+  const int wanted = four ? 1 : MaxReplies;
+  return wanted > kMaxReplies ? kMaxReplies : wanted;
+}
+
+template <int S>
+double TPositionEvaluator::IsolatedBonus(int move, bool shared) const {
+  if (!UseIsolatedStoneBonus) return 0.0;
+  return static_cast<double>(IsolatedStoneWeight) * (shared ? IsolatedBalanceAfter<S>(move) : IsolatedBalance<S>());
+}
+
+template <int S, int D>
+void TPositionEvaluator::PlaceAlong(TAllasTer& t, int move, int32_t& delta_s, int32_t& delta_o, MoverEntry* saved,
+                                    int& count) {
+  constexpr int O = OpponentOf(S);
+  const int32_t* cells = decl::Cells;
+  const int16_t* line = LineRecords[move][D].c;
+  for (int k = 3; k <= 11; ++k) {
+    const int c = line[k];
+    if (c == 0 || cells[c] != kEmpty) continue;
+    delta_o += ValueAlong<D>(t, O, c, lineshape::ShapeOfIndex(lines_.Of<O>(c, D))) - t.CellValues[O][c];
+    const lineshape::Shape own = lineshape::ShapeOfIndex(lines_.Of<S>(c, D));
+    saved[count++] = MoverEntry{static_cast<int16_t>(c), static_cast<uint8_t>(D), t.TipTomb[S][c][D],
+                                t.AlTipTomb[S][c][D], t.CellValues[S][c]};
+    const int32_t value = ValueAlong<D>(t, S, c, own);
+    t.TipTomb[S][c][D] = static_cast<uint8_t>(own.cls);
+    t.AlTipTomb[S][c][D] = static_cast<uint8_t>(own.sub);
+    delta_s += value - t.CellValues[S][c];
+    t.CellValues[S][c] = value;
+  }
+}
+
+template <int S>
+float TPositionEvaluator::EvaluatePlainMove(int move) {
+  constexpr int O = OpponentOf(S);
+  TAllasTer& t = *AllasTer;
+  const bool four = MakesFour<S>(t, move);
+  const bool shared = SharePreparedFacts<S>();
+
+  PutOnBoard(move, S);
+  // The move's cell no longer counts among the empty cells.
+  int32_t delta_s = -t.CellValues[S][move];
+  int32_t delta_o = -t.CellValues[O][move];
+  MoverEntry saved[4 * 8];
+  int count = 0;
+  PlaceAlong<S, 1>(t, move, delta_s, delta_o, saved, count);
+  PlaceAlong<S, 2>(t, move, delta_s, delta_o, saved, count);
+  PlaceAlong<S, 3>(t, move, delta_s, delta_o, saved, count);
+  PlaceAlong<S, 4>(t, move, delta_s, delta_o, saved, count);
+
+  const int wanted = WantedReplies(four);
+  if (shared) {
+    int16_t changed[4 * 8];
+    for (int i = 0; i < count; ++i) changed[i] = saved[i].cell;
+    CollectRankedReplies(S, wanted, move, changed, count);
+  } else {
+    CollectReplies(S, wanted);
+  }
+  // Only the mover's sum follows a reply: the cache is read, never written.
+  const double weight = OwnSumWeight;
+  float best = kNoReplyYet;
+  BestReply = 0;
+  for (int i = 0; i < ReplyCount; ++i) {
+    const int r = ReplyCells[i];
+    const float score = static_cast<float>(static_cast<double>(delta_s + ReplyDelta<S>(t, r)) * weight - delta_o);
+    if (score < best) {
+      best = score;
+      BestReply = r;
+    }
+  }
+  // No cell left to answer on (the move fills the board): the position
+  // after the move alone, never the "no reply yet" mark, which would read
+  // as a won game.
+  if (ReplyCount == 0) best = static_cast<float>(static_cast<double>(delta_s) * weight - delta_o);
+  const double bonus = IsolatedBonus<S>(move, shared);
+
+  for (int i = count - 1; i >= 0; --i) {
+    const MoverEntry& e = saved[i];
+    t.TipTomb[S][e.cell][e.direction] = e.cls;
+    t.AlTipTomb[S][e.cell][e.direction] = e.sub;
+    t.CellValues[S][e.cell] = e.value;
+  }
+  PutOnBoard(move, kEmpty);
+  return static_cast<float>(static_cast<double>(Multiplier) * best + static_cast<double>(t.Ertek) + bonus);
+}
+
+template <int S>
+float TPositionEvaluator::EvaluateExtendedMove(int move) {
   constexpr int O = OpponentOf(S);
   TAllasTer& t = *AllasTer;
   int32_t* cells = decl::Cells;
@@ -581,28 +681,19 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
   int on_board[4] = {};
   std::optional<MoveListing> listing;
   try {
-    if constexpr (Extended) {
-      if (decl::DebugOutputFlag) {
-        BestReply = 0;
-        listing.emplace(move);
-        std::string& out = listing->file.text;
-        DumpBoardWithValues(out, false, move);
-        Line(out, "Sajat lepes elott, fekete ertek, feher ertek.");
-        Line(out, "SOssz:" + std::to_string(t.SOsszeg) + " EOssz:" + std::to_string(t.EOsszeg) +
-                      " \xF6ssz:" + std::to_string(int64_t{t.SOsszeg} - t.EOsszeg));
-        DumpBoardWithValues(out, true, move);
-        DumpTypes(out);
-      }
+    if (decl::DebugOutputFlag) {
+      BestReply = 0;
+      listing.emplace(move);
+      std::string& out = listing->file.text;
+      DumpBoardWithValues(out, false, move);
+      Line(out, "Sajat lepes elott, fekete ertek, feher ertek.");
+      Line(out, "SOssz:" + std::to_string(t.SOsszeg) + " EOssz:" + std::to_string(t.EOsszeg) +
+                    " \xF6ssz:" + std::to_string(int64_t{t.SOsszeg} - t.EOsszeg));
+      DumpBoardWithValues(out, true, move);
+      DumpTypes(out);
     }
-    bool four = false;
-    for (int d = 1; d <= 4; ++d) {
-      const int cls = t.TipTomb[S][move][d];
-      four = four || cls == lineshape::kFourTwoWins || cls == lineshape::kFour;
-    }
-    // From the second valuation of a prepared position on, the replies and
-    // the isolated stones come from what all of them share.
-    const bool shared = ++facts_.valuations >= 2;
-    if (shared && facts_.side != S) BuildPreparedFacts<S>();
+    const bool four = MakesFour<S>(t, move);
+    const bool shared = SharePreparedFacts<S>();
 
     PutOnBoard(move, S);
     on_board[0] = move;
@@ -619,15 +710,15 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
       Line(out, "");
     }
 
-    // After a four the opponent has one sensible answer.
-    int wanted = four ? 1 : MaxReplies;
-    if (wanted > kMaxReplies) wanted = kMaxReplies;
-    if (shared)
-      CollectRankedReplies(S, wanted, move);
-    else
+    const int wanted = WantedReplies(four);
+    if (shared) {
+      int16_t changed[kLogSize];
+      for (int i = 0; i < log_length_; ++i) changed[i] = log_[i].cell;
+      CollectRankedReplies(S, wanted, move, changed, log_length_);
+    } else {
       CollectReplies(S, wanted);
-    if constexpr (Extended)
-      if (AddOpponentThreatReply && !four) AddThreatReply<S>();
+    }
+    if (AddOpponentThreatReply && !four) AddThreatReply<S>();
 
     const double weight = OwnSumWeight;
     float best = kNoReplyYet;
@@ -635,15 +726,6 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     const int move_log = log_length_;
     for (int i = 0; i < ReplyCount; ++i) {
       const int r = ReplyCells[i];
-      if constexpr (!Extended) {
-        // Only the mover's sum follows a plain reply: the cache is read, never written.
-        const float score = static_cast<float>(static_cast<double>(delta_s + ReplyDelta<S>(t, r)) * weight - delta_o);
-        if (score < best) {
-          best = score;
-          BestReply = r;
-        }
-        continue;
-      }
       const int32_t ranking_value = t.CellValues[S][r];
       int32_t reply_delta_s = delta_s;
       // The opponent's values are followed after its reply only when the
@@ -666,29 +748,27 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
         int32_t unused_delta_o = 0;
         UpdateAround<false, false, S>(r, reply_delta_s, unused_delta_o, nullptr);
       }
-      if constexpr (Extended) {
-        if (marked && five_cell == 0) {
-          if (listing) {
-            // What the opponent's lines around the reply look like.
-            for (int d = 1; d <= 4; ++d)
-              for (int k = 3; k <= 11; ++k) {
-                const int c = LineRecords[r][d].c[k];
-                if (c != 0 && cells[c] == kEmpty)
-                  Line(listing->file.text, CellText(c) + Fmt(" %d %d", d, static_cast<int>(t.TipTomb[O][c][d])));
-              }
-          }
-          throw AssertionFailure("Nincs meg a ValaszXY", "Minta", kNoFiveCellLine);
-        }
+      if (marked && five_cell == 0) {
         if (listing) {
-          std::string& out = listing->file.text;
-          Line(out, "Ellenfel vedekezes utan, fekete ertek, feher ertek");
-          Line(out, "XY:" + CellText(move) + " JoXY:" + CellText(r) + Fmt(" JoErt:%6d", ranking_value));
-          Line(out, Fmt("SValt:%6d EValt:%6d", reply_delta_s, reply_delta_o));
-          if (marked) Line(out, "JoXY n\xE9gyes volt. ValaszXY:" + CellText(five_cell));
-          DumpBoardWithValues(out, true, move);
+          // What the opponent's lines around the reply look like.
+          for (int d = 1; d <= 4; ++d)
+            for (int k = 3; k <= 11; ++k) {
+              const int c = LineRecords[r][d].c[k];
+              if (c != 0 && cells[c] == kEmpty)
+                Line(listing->file.text, CellText(c) + Fmt(" %d %d", d, static_cast<int>(t.TipTomb[O][c][d])));
+            }
         }
-        if (marked) FollowForcedFour<S>(five_cell, reply_delta_s, reply_delta_o, on_board, listing ? &*listing : nullptr);
+        throw AssertionFailure("Nincs meg a ValaszXY", "Minta", kNoFiveCellLine);
       }
+      if (listing) {
+        std::string& out = listing->file.text;
+        Line(out, "Ellenfel vedekezes utan, fekete ertek, feher ertek");
+        Line(out, "XY:" + CellText(move) + " JoXY:" + CellText(r) + Fmt(" JoErt:%6d", ranking_value));
+        Line(out, Fmt("SValt:%6d EValt:%6d", reply_delta_s, reply_delta_o));
+        if (marked) Line(out, "JoXY n\xE9gyes volt. ValaszXY:" + CellText(five_cell));
+        DumpBoardWithValues(out, true, move);
+      }
+      if (marked) FollowForcedFour<S>(five_cell, reply_delta_s, reply_delta_o, on_board, listing ? &*listing : nullptr);
       const float score = static_cast<float>(static_cast<double>(reply_delta_s) * weight - reply_delta_o);
       if (listing) {
         listing->delta_s[i] = reply_delta_s;
@@ -708,9 +788,7 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     // as a won game.
     if (ReplyCount == 0) best = static_cast<float>(static_cast<double>(delta_s) * weight - delta_o);
 
-    double bonus = 0.0;
-    if (UseIsolatedStoneBonus)
-      bonus = static_cast<double>(IsolatedStoneWeight) * (shared ? IsolatedBalanceAfter<S>(move) : IsolatedBalance<S>());
+    const double bonus = IsolatedBonus<S>(move, shared);
 
     PutOnBoard(move, kEmpty);
     on_board[0] = 0;
@@ -750,8 +828,8 @@ float TPositionEvaluator::EvaluateMove(int cell) {
   // prepared one.
   if (lines_.Sync()) ForgetPreparedFacts();
   if (FollowFourReplies || AddOpponentThreatReply || decl::DebugOutputFlag)
-    return decl::SideToMove == 1 ? EvaluateMoveFor<1, true>(cell) : EvaluateMoveFor<2, true>(cell);
-  return decl::SideToMove == 1 ? EvaluateMoveFor<1, false>(cell) : EvaluateMoveFor<2, false>(cell);
+    return decl::SideToMove == 1 ? EvaluateExtendedMove<1>(cell) : EvaluateExtendedMove<2>(cell);
+  return decl::SideToMove == 1 ? EvaluatePlainMove<1>(cell) : EvaluatePlainMove<2>(cell);
 }
 
 // --- Variants ----------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "brain/types.h"
 #include "platform/text_lines.h"
 #include "players/ability.h"
+#include "players/line_shape.h"
 #include "players/pattern_tables.h"
 #include "players/tavolsag.h"
 
@@ -213,6 +214,15 @@ class TPositionEvaluator : public TAbility {
     if (!SkipHalving && value < 500 && (c1 > 0) + (c2 > 0) + (c3 > 0) + (c4 > 0) <= 1) value /= 2;
     return value;
   }
+  // The colour's value of cell c with its line D in the given shape.
+  template <int D>
+  int32_t ValueAlong(const TAllasTer& t, int colour, int c, lineshape::Shape shape) const {
+    const uint8_t* a = t.TipTomb[colour][c];
+    const uint8_t* s = t.AlTipTomb[colour][c];
+    return ValueOfShapes(D == 1 ? shape.cls : a[1], D == 2 ? shape.cls : a[2], D == 3 ? shape.cls : a[3],
+                         D == 4 ? shape.cls : a[4], D == 1 ? shape.sub : s[1], D == 2 ? shape.sub : s[2],
+                         D == 3 ? shape.sub : s[3], D == 4 ? shape.sub : s[4]);
+  }
   // The change of S's sum when the opponent answers on r, after the move
   // already placed; the cache is only read.
   template <int S>
@@ -220,11 +230,36 @@ class TPositionEvaluator : public TAbility {
   // The part of it along direction D.
   template <int S, int D>
   int32_t ReplyDeltaAlong(const TAllasTer& t, int r) const;
+  // A mover's entry the plain valuation changed, and its value before.
+  struct MoverEntry {
+    int16_t cell;
+    uint8_t direction;
+    uint8_t cls;
+    uint8_t sub;
+    int32_t value;
+  };
+  // The move's line D in the plain valuation: the empty cells on it take
+  // their new shape; the mover's entries are written (and saved), the
+  // opponent's only counted.
+  template <int S, int D>
+  void PlaceAlong(TAllasTer& t, int move, int32_t& delta_s, int32_t& delta_o, MoverEntry* saved, int& count);
+  // What both valuations share: the move makes a four; the prepared facts
+  // (true from the second valuation of a position on); the replies wanted.
+  template <int S>
+  static bool MakesFour(const TAllasTer& t, int move);
+  template <int S>
+  bool SharePreparedFacts();
+  int WantedReplies(bool four) const;
+  template <int S>
+  double IsolatedBonus(int move, bool shared) const;
   struct MoveListing;
-  // Extended: the reply options or the listing are on; the plain path the
-  // deep search runs pays nothing for them.
-  template <int S, bool Extended>
-  float EvaluateMoveFor(int cell);
+  // The valuation the deep search runs: no listing, no reply options, and
+  // the opponent's values never written.
+  template <int S>
+  float EvaluatePlainMove(int cell);
+  // With the reply options or the listing on: every stone written and logged.
+  template <int S>
+  float EvaluateExtendedMove(int cell);
   template <bool BothColours, int S>
   void Log(int cell, int direction);
   template <int Colour>
@@ -234,9 +269,9 @@ class TPositionEvaluator : public TAbility {
   template <bool BothColours, bool TrackFive, int S>
   void UpdateAround(int center, int32_t& delta_s, int32_t& delta_o, int* five_cell);
   void CollectReplies(int mover, int wanted);
-  // The same from the prepared ranking and the cells the move changed (the
-  // logged ones).
-  void CollectRankedReplies(int mover, int wanted, int move);
+  // The same from the prepared ranking and the cells whose value the move
+  // changed (its own and changed[0..count)).
+  void CollectRankedReplies(int mover, int wanted, int move, const int16_t* changed, int count);
   template <int S>
   void AddThreatReply();
   template <int S>
