@@ -110,7 +110,7 @@ template <int X>
   for (int d = 1; d <= 4; ++d)
     ct.code[d - 1] = linethreat::detail::kCodeOfEntry[linethreat::detail::kThreatTable[Lines.Of<X>(c, d)] & 15u];
   ct.codeSum = ct.code[0] + ct.code[1] + ct.code[2] + ct.code[3];
-  ct.combined = CombinedCodeTable[ct.codeSum];
+  ct.combined = CombinedCodeOfSum(ct.codeSum);
   // Below a three in every direction (four twos and less sum to 340) there is
   // no defence cell to note and no list to join.
   if (ct.codeSum < kCodeThree) return ct.combined;
@@ -247,7 +247,7 @@ template <int X>
         }
         if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, t.keyOffset1);
         ct.codeSum += code - old;
-        const int32_t comb = CombinedCodeTable[ct.codeSum];
+        const int32_t comb = CombinedCodeOfSum(ct.codeSum);
         const bool wasFour = IsFourCode(ct.combined);
         if (IsFourCode(comb) && !wasFour) {
           if (!AppendCell(b.FoursList, q)) ReportOverflow(kTooManyFours<X>);

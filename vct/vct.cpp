@@ -126,18 +126,20 @@ constexpr std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbo
     BuildLineNeighbours();
 
 // A sum of four codes names its codes (they are base-4 repunits), so the
-// table gives every cell its combined code.
-constexpr bool CombinedTableAgrees() {
+// table and the thresholds give every cell its combined code.
+constexpr bool CombinedCodesAgree() {
   for (int i = 1; i <= 9; ++i)
     for (int j = 1; j <= 9; ++j)
       for (int k = 1; k <= 9; ++k)
         for (int l = 1; l <= 9; ++l) {
           const int32_t a = kCodeOfIndex[i], b = kCodeOfIndex[j], c = kCodeOfIndex[k], d = kCodeOfIndex[l];
-          if (CombinedCodeTable[a + b + c + d] != CombineDirectionCodes(a, b, c, d)) return false;
+          const int32_t combined = CombineDirectionCodes(a, b, c, d);
+          if (CombinedCodeTable[a + b + c + d] != combined || CombinedCodeOfSum(a + b + c + d) != combined)
+            return false;
         }
   return true;
 }
-static_assert(CombinedTableAgrees());
+static_assert(CombinedCodesAgree());
 
 // ---------------------------------------------------------------------------
 

@@ -54,6 +54,18 @@ extern const std::array<std::array<int32_t, 10>, 10> VctPairValues;
 extern const std::array<int32_t, kCodeSumCount> CellValueTable;
 extern const std::array<int32_t, kCodeSumCount> CombinedCodeTable;
 
+// The combined code from the sum of four codes: they are base-4 repunits,
+// so four of one code stay below the next (4 * 341 < 1365), and the sum alone
+// tells the strongest code and whether two fours meet. What the table above
+// holds, without its 350 KB.
+constexpr int32_t CombinedCodeOfSum(int32_t sum) {
+  return sum >= kCodeFive           ? kCodeFive
+         : sum >= 2 * kCodeFour     ? kCodeOpenFour
+         : sum >= kCodeFour         ? kCodeFour
+         : sum >= kCodeThree        ? kCodeThree
+                                    : kCodeNothing;
+}
+
 // Five-or-better for X decides the game; four cells are 1365 and 5461.
 constexpr bool IsFourCode(int32_t combined) {
   return combined == kCodeFour || combined == kCodeOpenFour;
