@@ -76,6 +76,15 @@ class TLineIndex {
   // The lines that see cell m (after a build).
   const TWatchers& WatchersOf(int m) const { return watchers_[m]; }
 
+  // The empty cells among the eight around m in direction d, as bits 2 * slot
+  // (slots 0..7 are offsets -4..-1, +1..+4): a cell off the board is never empty.
+  uint32_t EmptySlots(int m, int d) const {
+    const uint32_t v = v_[m][d - 1] & 0xFFFFu;
+    return ~(v | v >> 1) & 0x5555u;
+  }
+  // The record entry (7 + offset) of a slot.
+  static constexpr int EntryOfSlot(int slot) { return slot < 4 ? 3 + slot : 4 + slot; }
+
   // Colour 1 (black) or 2 (white): the table index of the line through m in
   // direction d (1..4).
   template <int Colour>

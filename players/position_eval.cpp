@@ -1,6 +1,7 @@
 #include "players/position_eval.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -337,12 +338,12 @@ void TPositionEvaluator::UpdateAround(int center, int32_t& delta_s, int32_t& del
 template <int S, int D>
 int32_t TPositionEvaluator::ReplyDeltaAlong(const TAllasTer& t, int r) const {
   constexpr uint32_t kReplyCode = 2;  // the reply is the opponent's stone for S
-  const int32_t* cells = decl::Cells;
   const int16_t* line = LineRecords[r][D].c;
   int32_t delta = 0;
-  for (int k = 3; k <= 11; ++k) {
+  // The reply's own line index names its empty neighbours: no branch on the board.
+  for (uint32_t empty = lines_.EmptySlots(r, D); empty != 0; empty &= empty - 1) {
+    const int k = lineindex::TLineIndex::EntryOfSlot(std::countr_zero(empty) / 2);
     const int c = line[k];
-    if (k == 7 || c == 0 || cells[c] != kEmpty) continue;
     // The reply stands 7 - k steps from c, in c's index when c's own record sees it.
     const int offset = 7 - k;
     uint32_t index = lines_.Of<S>(c, D);
@@ -599,11 +600,9 @@ template <int S, int D>
 void TPositionEvaluator::PlaceAlong(TAllasTer& t, int move, int32_t& delta_s, int32_t& delta_o, MoverEntry* saved,
                                     int& count) {
   constexpr int O = OpponentOf(S);
-  const int32_t* cells = decl::Cells;
   const int16_t* line = LineRecords[move][D].c;
-  for (int k = 3; k <= 11; ++k) {
-    const int c = line[k];
-    if (c == 0 || cells[c] != kEmpty) continue;
+  for (uint32_t empty = lines_.EmptySlots(move, D); empty != 0; empty &= empty - 1) {
+    const int c = line[lineindex::TLineIndex::EntryOfSlot(std::countr_zero(empty) / 2)];
     delta_o += ValueAlong<D>(t, O, c, lineshape::ShapeOfIndex(lines_.Of<O>(c, D))) - t.CellValues[O][c];
     const lineshape::Shape own = lineshape::ShapeOfIndex(lines_.Of<S>(c, D));
     saved[count++] = MoverEntry{static_cast<int16_t>(c), static_cast<uint8_t>(D), t.TipTomb[S][c][D],

@@ -27,6 +27,12 @@ void ExpectMatchesBoard(const TLineIndex& index, const char* where) {
       decl::BorderCell() = kBlack;
       ASSERT_EQ(index.Of<kWhite>(m, d), lineshape::IndexOf<kWhite>(r)) << where << " cell " << m << " dir " << d;
       ASSERT_EQ(index.Of<kWhite>(m, d), linethreat::detail::LineIndex<kWhite>(r)) << where;
+      uint32_t empty = 0;
+      for (int slot = 0; slot < 8; ++slot) {
+        const int c = r.c[TLineIndex::EntryOfSlot(slot)];
+        if (c != 0 && decl::Cells[c] == kEmpty) empty |= 1u << (2 * slot);
+      }
+      ASSERT_EQ(index.EmptySlots(m, d), empty) << where << " cell " << m << " dir " << d;
     }
 }
 
