@@ -39,19 +39,17 @@ namespace {
 template <int Colour>
 inline void ClassifyColour(const lineindex::TLineIndex& lines, int cell, int32_t (&cls)[5], int32_t (&sub)[5],
                            int32_t& fives, int32_t& open_fours, int32_t& five_cells) {
-  bool five_cell = false;
+  // Counted without branches: which lines are fives follows no pattern.
+  int32_t five_lines = 0;
   for (int d = 1; d <= 4; ++d) {
     const lineshape::Shape s = lineshape::ShapeOfIndex(lines.Of<Colour>(cell, d));
     cls[d] = s.cls;
     sub[d] = s.sub;
-    if (s.sub == lineshape::kSubFive) {
-      ++fives;
-      five_cell = true;
-    } else if (s.sub == lineshape::kSubOpenFour) {
-      ++open_fours;
-    }
+    five_lines += s.sub == lineshape::kSubFive;
+    open_fours += s.sub == lineshape::kSubOpenFour;
   }
-  five_cells += five_cell;
+  fives += five_lines;
+  five_cells += five_lines > 0;
 }
 
 }  // namespace
