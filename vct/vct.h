@@ -146,6 +146,12 @@ struct TVcfLine {
   int32_t Length;
 };
 
+// What a stone's repair returns for the two colours, in the order repaired.
+struct TThreatRepair {
+  int32_t first = 0;
+  int32_t second = 0;
+};
+
 // The values of a proof-search node that the transposition table reads and
 // writes; Slot is set by the probe and read by the store.
 struct THashNode {
@@ -334,6 +340,10 @@ class TVctSearcher : public TAbility {
   int32_t UpdateThreats(int c, int mode);
   int32_t UpdateThreatsBlack(int c, int mode) { return UpdateThreats<kBlack>(c, mode); }
   int32_t UpdateThreatsWhite(int c, int mode) { return UpdateThreats<kWhite>(c, mode); }
+  // UpdateThreats<A> and then that of A's opponent, in one walk over the
+  // line neighbours; first and second are their results.
+  template <int A>
+  TThreatRepair UpdateBothThreats(int c, int mode);
   // A cell from which X wins by force against Y (open or double four, or a
   // four-three whose forced block gives Y no four), first in list order; 0.
   template <int X>
@@ -436,6 +446,21 @@ class TVctSearcher : public TAbility {
   linethreat::LineThreat LineThreatAt(int c, int d) const {
     return linethreat::ClassifyIndex<X>(Lines.Of<X>(c, d), decl::LineRecords[c][d]);
   }
+  template <int X, bool Both>
+  TThreatRepair Repair(int c, int mode);
+  // The repair's steps: the changed cell itself (done: nothing more of X's
+  // bookkeeping is read before the stone goes), the threes on the board, one
+  // line neighbour.
+  template <int X>
+  int32_t RepairCell(int c, int mode, bool& done);
+  template <int X>
+  void RepairBoardThrees();
+  template <int X>
+  void RepairNeighbour(int q, int d, int32_t state);
+  // A list that could not take an entry: reported at once, or held back for
+  // the colour whose repair runs inside the other's.
+  template <int X>
+  void NoteOverflow(const char* text);
   template <int X>
   void DropThreeThreats(int c);
   template <int X>
@@ -466,6 +491,8 @@ class TVctSearcher : public TAbility {
   // The lines of the board the bookkeeping follows: the board analysis
   // brings it to the board, every repair follows its cell.
   lineindex::TLineIndex Lines;
+  int32_t deferredColour_ = 0;
+  const char* deferredOverflow_ = nullptr;
   // Keys of the ordering under way (never held across a child search).
   int32_t OrderKeys[kThreeThreatCapacity + 1] = {};
 };
