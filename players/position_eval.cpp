@@ -419,9 +419,10 @@ void TPositionEvaluator::CollectRankedReplies(int mover, int wanted, int move, c
       if (changed_[c] && decl::Cells[c] == kEmpty) offer(c, values[c]);
       changed_[c] = 0;
     }
+  } else {
+    for (int i = 0; i < count; ++i) changed_[changed[i]] = 0;
   }
   changed_[move] = 0;
-  for (int i = 0; i < count; ++i) changed_[changed[i]] = 0;
   ReplyCount = n;
 }
 
