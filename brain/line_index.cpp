@@ -19,7 +19,7 @@ uint32_t WatchersVersion = 0;
 
 const TWatchers* WatchersOfRecords() {
   if (WatchersBuilt && WatchersVersion == decl::LineRecordsVersion) return Watchers;
-  for (TWatchers& ws : Watchers) ws.count = 0;
+  for (TWatchers& ws : Watchers) ws = TWatchers{};
   for (int n = 1; n <= kCellCount; ++n)
     for (int d = 1; d <= 4; ++d)
       for (int slot = 0; slot < 8; ++slot) {
@@ -27,6 +27,13 @@ const TWatchers* WatchersOfRecords() {
         if (m < 1 || m > kCellCount || Watchers[m].count == 32) continue;
         Watchers[m].w[Watchers[m].count++] =
             TWatcher{static_cast<uint16_t>(4 * n + d - 1), static_cast<uint16_t>(2 * slot)};
+      }
+  for (int m = 1; m <= kCellCount; ++m)
+    for (int d = 1; d <= 4; ++d)
+      for (int slot = 0; slot < 8; ++slot) {
+        const int n = decl::LineRecords[m][d].c[7 + kSlotOffset[slot]];
+        if (n >= 1 && n <= kCellCount && decl::LineRecords[n][d].c[7 + kSlotOffset[7 - slot]] == m)
+          Watchers[m].mirrored[d] |= static_cast<uint8_t>(1u << slot);
       }
   WatchersBuilt = true;
   WatchersVersion = decl::LineRecordsVersion;

@@ -37,6 +37,9 @@ struct TWatcher {
 struct TWatchers {
   TWatcher w[32];  // at most 8 per direction
   int32_t count;
+  // [direction 1..4]: bit slot when the cell in that slot of this cell's
+  // line sees this cell in the mirrored slot (7 - slot) of its own.
+  uint8_t mirrored[5];
 };
 // The watchers of every cell for the current records.
 const TWatchers* WatchersOfRecords();
@@ -82,6 +85,8 @@ class TLineIndex {
     const uint32_t v = v_[m][d - 1] & 0xFFFFu;
     return ~(v | v >> 1) & 0x5555u;
   }
+  // The slots of m's line d whose cells see m in turn (bits 0..7).
+  uint32_t MirroredSlots(int m, int d) const { return watchers_[m].mirrored[d]; }
   // The record entry (7 + offset) of a slot.
   static constexpr int EntryOfSlot(int slot) { return slot < 4 ? 3 + slot : 4 + slot; }
 

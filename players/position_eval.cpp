@@ -341,13 +341,13 @@ int32_t TPositionEvaluator::ReplyDeltaAlong(const TAllasTer& t, int r) const {
   const int16_t* line = LineRecords[r][D].c;
   int32_t delta = 0;
   // The reply's own line index names its empty neighbours: no branch on the board.
+  const uint32_t mirrored = lines_.MirroredSlots(r, D);
   for (uint32_t empty = lines_.EmptySlots(r, D); empty != 0; empty &= empty - 1) {
-    const int k = lineindex::TLineIndex::EntryOfSlot(std::countr_zero(empty) / 2);
-    const int c = line[k];
-    // The reply stands 7 - k steps from c, in c's index when c's own record sees it.
-    const int offset = 7 - k;
+    const int slot = std::countr_zero(empty) / 2;
+    const int c = line[lineindex::TLineIndex::EntryOfSlot(slot)];
+    // The reply stands in the mirrored slot of c's line, when c's record sees it.
     uint32_t index = lines_.Of<S>(c, D);
-    if (LineRecords[c][D].c[7 + offset] == r) index += kReplyCode << (2 * (offset < 0 ? offset + 4 : offset + 3));
+    if (mirrored >> slot & 1u) index += kReplyCode << (2 * (7 - slot));
     delta += ValueAlong<D>(t, S, c, lineshape::ShapeOfIndex(index)) - t.CellValues[S][c];
   }
   return delta;

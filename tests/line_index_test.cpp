@@ -28,11 +28,15 @@ void ExpectMatchesBoard(const TLineIndex& index, const char* where) {
       ASSERT_EQ(index.Of<kWhite>(m, d), lineshape::IndexOf<kWhite>(r)) << where << " cell " << m << " dir " << d;
       ASSERT_EQ(index.Of<kWhite>(m, d), linethreat::detail::LineIndex<kWhite>(r)) << where;
       uint32_t empty = 0;
+      uint32_t mirrored = 0;
       for (int slot = 0; slot < 8; ++slot) {
-        const int c = r.c[TLineIndex::EntryOfSlot(slot)];
+        const int entry = TLineIndex::EntryOfSlot(slot);
+        const int c = r.c[entry];
         if (c != 0 && decl::Cells[c] == kEmpty) empty |= 1u << (2 * slot);
+        if (c != 0 && decl::LineRecords[c][d].c[14 - entry] == m) mirrored |= 1u << slot;
       }
       ASSERT_EQ(index.EmptySlots(m, d), empty) << where << " cell " << m << " dir " << d;
+      ASSERT_EQ(index.MirroredSlots(m, d), mirrored) << where << " cell " << m << " dir " << d;
     }
 }
 
