@@ -9,8 +9,6 @@ namespace {
 // Beyond this many changed cells a fresh build is cheaper than following them.
 constexpr int kFollowLimit = 100;
 
-constexpr int kSlotOffset[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
-
 TWatchers Watchers[kCellCount + 1];
 bool WatchersBuilt = false;
 uint32_t WatchersVersion = 0;
@@ -23,7 +21,7 @@ const TWatchers* WatchersOfRecords() {
   for (int n = 1; n <= kCellCount; ++n)
     for (int d = 1; d <= 4; ++d)
       for (int slot = 0; slot < 8; ++slot) {
-        const int m = decl::LineRecords[n][d].c[7 + kSlotOffset[slot]];
+        const int m = decl::LineRecords[n][d].c[TLineIndex::EntryOfSlot(slot)];
         if (m < 1 || m > kCellCount || Watchers[m].count == 32) continue;
         Watchers[m].w[Watchers[m].count++] =
             TWatcher{static_cast<uint16_t>(4 * n + d - 1), static_cast<uint16_t>(2 * slot)};
@@ -31,8 +29,8 @@ const TWatchers* WatchersOfRecords() {
   for (int m = 1; m <= kCellCount; ++m)
     for (int d = 1; d <= 4; ++d)
       for (int slot = 0; slot < 8; ++slot) {
-        const int n = decl::LineRecords[m][d].c[7 + kSlotOffset[slot]];
-        if (n >= 1 && n <= kCellCount && decl::LineRecords[n][d].c[7 + kSlotOffset[7 - slot]] == m)
+        const int n = decl::LineRecords[m][d].c[TLineIndex::EntryOfSlot(slot)];
+        if (n >= 1 && n <= kCellCount && decl::LineRecords[n][d].c[TLineIndex::EntryOfSlot(7 - slot)] == m)
           Watchers[m].mirrored[d] |= static_cast<uint8_t>(1u << slot);
       }
   WatchersBuilt = true;
@@ -53,7 +51,7 @@ void TLineIndex::Build() {
     for (int d = 1; d <= 4; ++d) {
       const int16_t* line = decl::LineRecords[m][d].c;
       uint32_t v = 0;
-      for (int slot = 0; slot < 8; ++slot) v |= pair[line[7 + kSlotOffset[slot]]] << (2 * slot);
+      for (int slot = 0; slot < 8; ++slot) v |= pair[line[EntryOfSlot(slot)]] << (2 * slot);
       v_[m][d - 1] = v;
     }
   built_ = true;

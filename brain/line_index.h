@@ -57,7 +57,7 @@ class TLineIndex {
     SyncChanged();
     return true;
   }
-  // Cell m now holds state (the board need not show it yet).
+  // Cell m now holds state (the board need not show it yet); after a build.
   void Set(int m, int32_t state) {
     const uint32_t delta = PairCode(state) - PairCode(board_[m]);
     board_[m] = state;

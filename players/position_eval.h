@@ -3,9 +3,11 @@
 // of its four lines; a position is worth the side to move's sum, weighted,
 // minus the opponent's. A move is valued one reply deep: play it, let the
 // opponent answer on the cells that matter most to the mover, keep the
-// mover's worst case. Prepare fills a cache for one position; EvaluateMove
-// updates only the cells the stones touch and restores the cache through an
-// undo log, so many moves of one position cost one Prepare.
+// mover's worst case. Prepare fills a cache for one position (after a
+// Prepare from the same list and tables it reclassifies only the lines
+// through the cells that changed); EvaluateMove updates only the cells the
+// stones touch and restores the cache, so many moves of one position cost one
+// Prepare. Lines are read from a line index kept with the board.
 //
 // Besides, simpler switched-off ways to value a move or a position, two
 // switched-off options that deepen the reply step, and text listings for
