@@ -170,8 +170,8 @@ template <int X>
 void TVctSearcher::NoteOverflow(const char* text) {
   // The other colour's repair runs inside the first one's: its report waits,
   // so that the first colour's comes first, as when they run one by one.
-  if (X == deferredColour_) {
-    if (deferredOverflow_ == nullptr) deferredOverflow_ = text;
+  if (X == DeferredColour) {
+    if (DeferredOverflow == nullptr) DeferredOverflow = text;
     return;
   }
   ReportOverflow(text);
@@ -290,7 +290,7 @@ template <int X, bool Both>
   r.first = RepairCell<X>(c, mode, doneX);
   if (!doneX) RepairBoardThrees<X>();
   if constexpr (Both) {
-    deferredColour_ = Y;
+    DeferredColour = Y;
     r.second = RepairCell<Y>(c, mode, doneY);
     if (!doneY) RepairBoardThrees<Y>();
   }
@@ -308,9 +308,9 @@ template <int X, bool Both>
     }
   }
   if constexpr (Both) {
-    deferredColour_ = 0;
-    const char* text = deferredOverflow_;
-    deferredOverflow_ = nullptr;
+    DeferredColour = 0;
+    const char* text = DeferredOverflow;
+    DeferredOverflow = nullptr;
     if (text != nullptr) ReportOverflow(text);
   }
   return r;

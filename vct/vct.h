@@ -491,8 +491,10 @@ class TVctSearcher : public TAbility {
   // The lines of the board the bookkeeping follows: the board analysis
   // brings it to the board, every repair follows its cell.
   lineindex::TLineIndex Lines;
-  int32_t deferredColour_ = 0;
-  const char* deferredOverflow_ = nullptr;
+  // While both colours are repaired in one walk: the second colour, and the
+  // first report its lists gave, sent once the walk is done.
+  int32_t DeferredColour = 0;
+  const char* DeferredOverflow = nullptr;
   // Keys of the ordering under way (never held across a child search).
   int32_t OrderKeys[kThreeThreatCapacity + 1] = {};
 };
