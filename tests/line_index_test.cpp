@@ -63,7 +63,7 @@ TEST_F(LineIndex, FollowsEveryWayOfChangingTheBoard) {
     const int m = RandomCell();
     const int32_t state = decl::Cells[m] == kEmpty ? RandomState() : kEmpty;
     decl::Cells[m] = state;
-    // Set before the board shows nothing wrong once it does; Follow reads it.
+    // Set is told the new state; Follow reads it from the board.
     if (step % 2 == 0)
       index.Set(m, state);
     else
