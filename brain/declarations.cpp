@@ -11,6 +11,7 @@ Direction Directions[5];
 TLineRecord LineRecords[kCellCount + 1][5];
 int32_t GameWidth = kBoardSize;
 int32_t GameHeight = kBoardSize;
+uint32_t LineRecordsVersion;
 int32_t SideToMove;
 int32_t OpponentSide;
 int32_t CurrentColour;
@@ -85,6 +86,7 @@ void BuildLineRecords() {
           const int cy = y + k * Directions[d].dy;
           if (InGame(cx, cy)) LineRecords[CellIndex(x, y)][d].c[7 + k] = static_cast<int16_t>(CellIndex(cx, cy));
         }
+  ++LineRecordsVersion;
   std::fill(std::begin(InitialValueTable.v), std::end(InitialValueTable.v), 0.0f);
 }
 

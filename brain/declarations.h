@@ -34,6 +34,9 @@ struct TLineRecord {
   int16_t c[15];
 };
 extern TLineRecord LineRecords[kCellCount + 1][5];  // [cell 1..400][direction 1..4]
+// Counts the builds of LineRecords: whatever is derived from the records is
+// derived again when it changes.
+extern uint32_t LineRecordsVersion;
 
 // The announced board: columns 1..GameWidth and rows 1..GameHeight of the
 // 20 x 20 board. Line records end at its edge, so that beyond it a line reads

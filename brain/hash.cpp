@@ -14,6 +14,7 @@ TBitSet ColourBitSets[3];
 THashHeader HashHeaders[2][kHashTableSize];
 THashPosition HashPositions[2][kHashTableSize];
 int32_t HashModulus;
+uint32_t HashGeneration;
 uint8_t UseHash;
 uint8_t PermanentHashOn;
 uint8_t AgedHashOn;
@@ -58,8 +59,13 @@ void ResetHashTables() {
     CheckKey[kWhite][m] = rnd::RandomBelow(5000000) + 1;
   }
 
-  for (auto& table : HashHeaders)
-    for (auto& entry : table) entry.Result = kEmptySlot;
+  // A new generation empties every slot at once; only when the counter wraps
+  // are the headers swept, so that no slot of an old generation comes back.
+  if (++HashGeneration == 0) {
+    for (auto& table : HashHeaders)
+      for (auto& entry : table) entry = THashHeader{kEmptySlot, 0, 0, 0, 0, 0, 0, 0};
+    HashGeneration = 1;
+  }
 
   for (auto& set : ColourBitSets) set = TBitSet{};
   PositionKey = TPositionKey{};

@@ -48,8 +48,9 @@ inline void RemoveStoneKey(int colour, int m) {
 }
 
 // Transposition tables, one per attacking colour. An entry is split in two:
-// a header that every probe reads (and the only part a reset touches), and
-// the two bit sets, read only when the header's check sum matches.
+// a header that every probe reads, and the two bit sets, read only when the
+// header's check sum matches. A reset does not sweep the tables: it starts a
+// new generation, and a header written in an older one reads as empty.
 constexpr int kHashTableSize = 300001;           // slots 0..300,000
 constexpr int32_t kPermanentStamp = 2000000000;  // stamp of a permanent entry
 
@@ -61,14 +62,14 @@ enum HashResult : int32_t {
 };
 
 struct alignas(32) THashHeader {
-  int32_t Result;
+  int32_t RawResult;       // read and written through SlotResult / SetSlotResult only
   int32_t Stamp;           // kPermanentStamp or the colour's AgeStampCounter
   int32_t RemainingDepth;  // DepthLimit + 1 - Ply of the storing node
   int32_t LinkSzam;
   int32_t QuietMoveBudget;
   int32_t EllenFourLinkSzam;
   int32_t Check;           // PositionKey.Check when stored
-  int32_t unused;
+  uint32_t Generation;     // the HashGeneration RawResult was written in
 };
 struct THashPosition {
   TBitSet Black;
@@ -81,6 +82,18 @@ extern THashHeader HashHeaders[2][kHashTableSize];
 extern THashPosition HashPositions[2][kHashTableSize];
 
 extern int32_t HashModulus;  // 299,983 after every reset
+
+// Counts the resets; 0 is never current, so the zeroed tables start empty.
+extern uint32_t HashGeneration;
+
+// The slot's result; kEmptySlot for a slot not written since the last reset.
+inline int32_t SlotResult(const THashHeader& e) {
+  return e.Generation == HashGeneration ? e.RawResult : int32_t{kEmptySlot};
+}
+inline void SetSlotResult(THashHeader& e, int32_t result) {
+  e.RawResult = result;
+  e.Generation = HashGeneration;
+}
 
 // Settings; the per-colour ones are indexed by the attacking colour (1, 2).
 extern uint8_t UseHash;  // set by the threat-space searcher, never by a reset

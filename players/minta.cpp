@@ -36,30 +36,33 @@ void TPatternMoveEvaluator::ClearCounts() {
 namespace {
 
 template <int Colour>
-inline void ClassifyColour(int cell, int32_t (&cls)[5], int32_t (&sub)[5], int32_t& fives,
-                           int32_t& open_fours, int32_t& five_cells) {
-  bool five_cell = false;
+inline void ClassifyColour(const lineindex::TLineIndex& lines, int cell, int32_t (&cls)[5], int32_t (&sub)[5],
+                           int32_t& fives, int32_t& open_fours, int32_t& five_cells) {
+  // Counted without branches: which lines are fives follows no pattern.
+  int32_t five_lines = 0;
   for (int d = 1; d <= 4; ++d) {
-    const lineshape::Shape s = lineshape::Classify<Colour>(LineRecords[cell][d]);
+    const lineshape::Shape s = lineshape::ShapeOfIndex(lines.Of<Colour>(cell, d));
     cls[d] = s.cls;
     sub[d] = s.sub;
-    if (s.sub == lineshape::kSubFive) {
-      ++fives;
-      five_cell = true;
-    } else if (s.sub == lineshape::kSubOpenFour) {
-      ++open_fours;
-    }
+    five_lines += s.sub == lineshape::kSubFive;
+    open_fours += s.sub == lineshape::kSubOpenFour;
   }
-  five_cells += five_cell;
+  fives += five_lines;
+  five_cells += five_lines > 0;
 }
 
 }  // namespace
 
 void TPatternMoveEvaluator::ClassifyCell(int cell) {
+  lines_.Sync();
+  ClassifyIndexed(cell);
+}
+
+void TPatternMoveEvaluator::ClassifyIndexed(int cell) {
   // Each line is read on its own, so black's four may all go before white's.
-  ClassifyColour<1>(cell, TipTomb[1][cell], AlTipTomb[1][cell], FivePointCount[1], OpenFourPointCount[1],
+  ClassifyColour<1>(lines_, cell, TipTomb[1][cell], AlTipTomb[1][cell], FivePointCount[1], OpenFourPointCount[1],
                     FiveCellCount[1]);
-  ClassifyColour<2>(cell, TipTomb[2][cell], AlTipTomb[2][cell], FivePointCount[2], OpenFourPointCount[2],
+  ClassifyColour<2>(lines_, cell, TipTomb[2][cell], AlTipTomb[2][cell], FivePointCount[2], OpenFourPointCount[2],
                     FiveCellCount[2]);
 }
 
@@ -95,9 +98,10 @@ void TPatternMoveEvaluator::Evaluate() {
   tavolsag::CandidateCells(1, list, count);
   ClearCounts();
   CellTable<float>& table = OwnerPlayer().ValueTable;
+  lines_.Sync();
   for (int i = 1; i <= count; ++i) {
     const int c = list[i];
-    ClassifyCell(c);
+    ClassifyIndexed(c);
     // One rounding: the product joins the sum unrounded (exact in double).
     float& v = table.cell(c);
     v = static_cast<float>(static_cast<double>(v) + static_cast<double>(static_cast<float>(MoveValue(c))) *
@@ -111,8 +115,9 @@ void TPatternMoveEvaluator::EvaluateList(tavolsag::CellList& list, CellValueList
   if (count <= 0) tavolsag::CandidateCells(1, list, count);
   if (count > kCellCount) count = kCellCount;
   ClearCounts();
+  lines_.Sync();
   for (int i = 1; i <= count; ++i) {
-    ClassifyCell(list[i]);
+    ClassifyIndexed(list[i]);
     values[i] = Scaled(MoveValue(list[i]), Multiplier);
   }
   ThreatReducedCount = 0;

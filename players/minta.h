@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "brain/line_index.h"
 #include "brain/types.h"
 #include "platform/text_lines.h"
 #include "players/ability.h"
@@ -91,12 +92,17 @@ class TPatternMoveEvaluator : public TAbility {
 
  private:
   void ClearCounts();
+  // ClassifyCell on the line index, which describes the board.
+  void ClassifyIndexed(int cell);
   // The threat correction, run when UseThreats is set: while only the
   // opponent has an open-four point, the threat cells' values lose
   // 840 units where they exceed them and gain the bonus of their code. On
   // the owner's value table (values null), or on values[1..count] of list.
   void ThreatAdjust(CellValueList* values, const tavolsag::CellList* list, int32_t count);
   void SetWinVerdict();
+
+  // The lines of the board as the last evaluation saw it.
+  lineindex::TLineIndex lines_;
 };
 
 namespace minta {

@@ -1,6 +1,7 @@
 #include "players/position_eval.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -132,7 +133,18 @@ void TPositionEvaluator::ClassifyInto(TAllasTer& t, int cell) {
   }
 }
 
+template <int Colour>
+void TPositionEvaluator::ClassifyIndexed(TAllasTer& t, int cell) const {
+  for (int d = 1; d <= 4; ++d) {
+    const lineshape::Shape s = lineshape::ShapeOfIndex(lines_.Of<Colour>(cell, d));
+    t.TipTomb[Colour][cell][d] = static_cast<uint8_t>(s.cls);
+    t.AlTipTomb[Colour][cell][d] = static_cast<uint8_t>(s.sub);
+  }
+}
+
 void TPositionEvaluator::ClassifyCell(int cell, int colour) {
+  ForgetPreparedFacts();
+  preparation_.valid = false;
   if (colour == 1)
     ClassifyInto<1>(Cache(), cell);
   else
@@ -143,14 +155,69 @@ int32_t TPositionEvaluator::CellValue(int cell, int colour) const {
   return AllasTer ? ValueOf(*AllasTer, cell, colour == 1 ? 1 : 2) : 0;
 }
 
-int32_t TPositionEvaluator::ValueOf(const TAllasTer& t, int cell, int colour) const {
-  const uint8_t* a = t.TipTomb[colour][cell];
-  const uint8_t* s = t.AlTipTomb[colour][cell];
-  const patterns::SubCodeTable& sub = Tables.SubCodeValues;
-  int32_t v = Tables.QuadValues[patterns::QuadIndex(a[1], a[2], a[3], a[4])] + sub[s[1]] + sub[s[2]] +
-              sub[s[3]] + sub[s[4]];
-  if (!SkipHalving && v < 500 && (a[1] > 0) + (a[2] > 0) + (a[3] > 0) + (a[4] > 0) <= 1) v /= 2;
-  return v;
+bool TPositionEvaluator::SamePreparation(const tavolsag::CellList& list, int32_t count) const {
+  const Preparation& p = preparation_;
+  const patterns::PositionTables& a = Tables;
+  const patterns::PositionTables& b = p.tables;
+  return p.valid && p.records == decl::LineRecordsVersion && p.skip_halving == SkipHalving && p.count == count &&
+         std::equal(list + 1, list + 1 + std::max(count, 0), p.list + 1) && a.SubCodeValues == b.SubCodeValues &&
+         a.PairValues == b.PairValues && a.QuadValues == b.QuadValues && a.FourThreeValue == b.FourThreeValue;
+}
+
+void TPositionEvaluator::RememberPreparation(const tavolsag::CellList& list, int32_t count) {
+  Preparation& p = preparation_;
+  p.valid = true;
+  p.records = decl::LineRecordsVersion;
+  p.skip_halving = SkipHalving;
+  p.count = count;
+  std::copy(std::begin(list), std::end(list), std::begin(p.list));
+  std::fill(std::begin(p.listed), std::end(p.listed), false);
+  for (int i = 1; i <= count; ++i)
+    if (list[i] >= 1 && list[i] <= kCellCount) p.listed[list[i]] = true;
+  std::copy(std::begin(decl::Cells), std::end(decl::Cells), std::begin(p.board));
+  p.tables = Tables;
+}
+
+void TPositionEvaluator::FollowPreparedBoard(TAllasTer& t) {
+  Preparation& p = preparation_;
+  const int32_t* cells = decl::Cells;
+  int16_t dirty[kCellCount];
+  int dirty_count = 0;
+  auto mark = [&](int c) {
+    if (changed_[c]) return;
+    changed_[c] = 1;
+    dirty[dirty_count++] = static_cast<int16_t>(c);
+  };
+  for (int x = 1; x <= kCellCount; ++x) {
+    if (cells[x] == p.board[x]) continue;
+    p.board[x] = cells[x];
+    // A listed cell that came free is classified whole, as a full Prepare would.
+    if (cells[x] == kEmpty && p.listed[x]) {
+      ClassifyIndexed<1>(t, x);
+      ClassifyIndexed<2>(t, x);
+      mark(x);
+    }
+    // Every other listed empty cell whose lines see x: those lines.
+    const lineindex::TWatchers& ws = lines_.WatchersOf(x);
+    for (int i = 0; i < ws.count; ++i) {
+      const int c = ws.w[i].entry / 4;
+      const int d = ws.w[i].entry % 4 + 1;
+      if (!p.listed[c] || cells[c] != kEmpty) continue;
+      for (int colour = 1; colour <= 2; ++colour) {
+        const lineshape::Shape shape =
+            lineshape::ShapeOfIndex(colour == 1 ? lines_.Of<1>(c, d) : lines_.Of<2>(c, d));
+        t.TipTomb[colour][c][d] = static_cast<uint8_t>(shape.cls);
+        t.AlTipTomb[colour][c][d] = static_cast<uint8_t>(shape.sub);
+      }
+      mark(c);
+    }
+  }
+  for (int i = 0; i < dirty_count; ++i) {
+    const int c = dirty[i];
+    t.CellValues[1][c] = ValueOf(t, c, 1);
+    t.CellValues[2][c] = ValueOf(t, c, 2);
+    changed_[c] = 0;
+  }
 }
 
 void TPositionEvaluator::Prepare(const tavolsag::CellList& list, int32_t count) {
@@ -158,15 +225,26 @@ void TPositionEvaluator::Prepare(const tavolsag::CellList& list, int32_t count) 
   const int s = decl::SideToMove == 1 ? 1 : 2;
   const int o = 3 - s;
   if (count > kCellCount) count = kCellCount;
+  lines_.Sync();
+  ForgetPreparedFacts();
+  if (SamePreparation(list, count)) {
+    FollowPreparedBoard(t);
+  } else {
+    for (int i = 1; i <= count; ++i) {
+      const int c = list[i];
+      if (c < 1 || c > kCellCount || decl::Cells[c] != kEmpty) continue;
+      ClassifyIndexed<1>(t, c);
+      t.CellValues[1][c] = ValueOf(t, c, 1);
+      ClassifyIndexed<2>(t, c);
+      t.CellValues[2][c] = ValueOf(t, c, 2);
+    }
+    RememberPreparation(list, count);
+  }
   SOsszeg = 0;
   EOsszeg = 0;
   for (int i = 1; i <= count; ++i) {
     const int c = list[i];
     if (c < 1 || c > kCellCount || decl::Cells[c] != kEmpty) continue;
-    ClassifyInto<1>(t, c);
-    t.CellValues[1][c] = ValueOf(t, c, 1);
-    ClassifyInto<2>(t, c);
-    t.CellValues[2][c] = ValueOf(t, c, 2);
     SOsszeg += t.CellValues[s][c];
     EOsszeg += t.CellValues[o][c];
   }
@@ -214,7 +292,7 @@ void TPositionEvaluator::RollBackLog(int length) {
 template <int Colour>
 int32_t TPositionEvaluator::Reclassify(int cell, int direction) {
   TAllasTer& t = *AllasTer;
-  const lineshape::Shape s = lineshape::Classify<Colour>(LineRecords[cell][direction]);
+  const lineshape::Shape s = lineshape::ShapeOfIndex(lines_.Of<Colour>(cell, direction));
   t.TipTomb[Colour][cell][direction] = static_cast<uint8_t>(s.cls);
   t.AlTipTomb[Colour][cell][direction] = static_cast<uint8_t>(s.sub);
   const int32_t old = t.CellValues[Colour][cell];
@@ -250,6 +328,32 @@ void TPositionEvaluator::UpdateAround(int center, int32_t& delta_s, int32_t& del
   }
 }
 
+template <int S, int D>
+int32_t TPositionEvaluator::ReplyDeltaAlong(const TAllasTer& t, int r) const {
+  constexpr uint32_t kReplyCode = 2;  // the reply is the opponent's stone for S
+  const int16_t* line = LineRecords[r][D].c;
+  int32_t delta = 0;
+  // The reply's own line index names its empty neighbours: no branch on the board.
+  const uint32_t mirrored = lines_.MirroredSlots(r, D);
+  for (uint32_t empty = lines_.EmptySlots(r, D); empty != 0; empty &= empty - 1) {
+    const int slot = std::countr_zero(empty) / 2;
+    const int c = line[lineindex::TLineIndex::EntryOfSlot(slot)];
+    // The reply stands in the mirrored slot of c's line, when c's record sees it.
+    uint32_t index = lines_.Of<S>(c, D);
+    if (mirrored >> slot & 1u) index += kReplyCode << (2 * (7 - slot));
+    delta += ValueAlong<D>(t, S, c, lineshape::ShapeOfIndex(index)) - t.CellValues[S][c];
+  }
+  return delta;
+}
+
+// As UpdateAround would have it with the reply on the board: each empty cell
+// on the reply's lines changes the shape of that one line.
+template <int S>
+int32_t TPositionEvaluator::ReplyDelta(const TAllasTer& t, int r) const {
+  return ReplyDeltaAlong<S, 1>(t, r) + ReplyDeltaAlong<S, 2>(t, r) + ReplyDeltaAlong<S, 3>(t, r) +
+         ReplyDeltaAlong<S, 4>(t, r) - t.CellValues[S][r];
+}
+
 // The wanted empty cells of largest value for the mover, largest first; a
 // cell goes behind cells of equal value, so the lower cell number leads.
 void TPositionEvaluator::CollectReplies(int mover, int wanted) {
@@ -271,6 +375,47 @@ void TPositionEvaluator::CollectReplies(int mover, int wanted) {
     kept[i] = v;
     ReplyCells[i] = c;
   }
+  ReplyCount = n;
+}
+
+void TPositionEvaluator::CollectRankedReplies(int mover, int wanted, int move, const int16_t* changed,
+                                              int count) {
+  const int32_t* values = AllasTer->CellValues[mover];
+  int32_t kept[kReplyListSize];
+  int n = 0;
+  // Larger value first, the lower cell first among equals: the order of the scan.
+  auto offer = [&](int c, int32_t v) {
+    if (n == wanted && (v < kept[n - 1] || (v == kept[n - 1] && c > ReplyCells[n - 1]))) return;
+    int i = n < wanted ? n++ : n - 1;
+    while (i > 0 && (kept[i - 1] < v || (kept[i - 1] == v && ReplyCells[i - 1] > c))) {
+      kept[i] = kept[i - 1];
+      ReplyCells[i] = ReplyCells[i - 1];
+      --i;
+    }
+    kept[i] = v;
+    ReplyCells[i] = c;
+  };
+  changed_[move] = 1;
+  for (int i = 0; i < count; ++i) changed_[changed[i]] = 1;
+  if (wanted > 0) {
+    // Unchanged cells keep their ranking; past the wanted number of them the
+    // rest can only come later.
+    int unchanged = 0;
+    for (int i = 0; i < facts_.ranked && unchanged < wanted; ++i) {
+      const int c = facts_.cells[i];
+      if (changed_[c]) continue;
+      offer(c, facts_.values[i]);
+      ++unchanged;
+    }
+    for (int i = 0; i < count; ++i) {
+      const int c = changed[i];
+      if (changed_[c] && decl::Cells[c] == kEmpty) offer(c, values[c]);
+      changed_[c] = 0;
+    }
+  } else {
+    for (int i = 0; i < count; ++i) changed_[changed[i]] = 0;
+  }
+  changed_[move] = 0;
   ReplyCount = n;
 }
 
@@ -296,6 +441,69 @@ int TPositionEvaluator::IsolatedBalance() const {
   return balance;
 }
 
+namespace {
+
+// A stone of the inner 18 x 18 cells with all eight neighbours empty, the
+// cell `ignored` counting as empty.
+bool IsolatedInner(const int32_t* cells, int m, int ignored) {
+  const int x = CellX(m), y = CellY(m);
+  if (x < 2 || x > kBoardSize - 1 || y < 2 || y > kBoardSize - 1) return false;
+  for (int dx = -kBoardSize; dx <= kBoardSize; dx += kBoardSize)
+    for (int dy = -1; dy <= 1; ++dy) {
+      const int n = m + dx + dy;
+      if (n != m && n != ignored && cells[n] != kEmpty) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+template <int S>
+int TPositionEvaluator::IsolatedBalanceAfter(int move) const {
+  const int32_t* cells = decl::Cells;
+  int balance = facts_.isolated[kEmpty] + facts_.isolated[kBlack] + facts_.isolated[kWhite] +
+                facts_.isolated[kBlocked] - 2 * facts_.isolated[S];
+  // Only the move and the stones beside it change: the move may stand alone,
+  // and a stone that stood alone before it no longer does.
+  if (IsolatedInner(cells, move, move)) --balance;
+  const int x = CellX(move), y = CellY(move);
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy) {
+      if ((dx == 0 && dy == 0) || x + dx < 1 || x + dx > kBoardSize || y + dy < 1 || y + dy > kBoardSize) continue;
+      const int n = CellIndex(x + dx, y + dy);
+      if (cells[n] != kEmpty && IsolatedInner(cells, n, move)) balance -= cells[n] == S ? -1 : 1;
+    }
+  return balance;
+}
+
+template <int S>
+void TPositionEvaluator::BuildPreparedFacts() {
+  const int32_t* cells = decl::Cells;
+  const int32_t* values = AllasTer->CellValues[S];
+  facts_.side = S;
+  int n = 0;
+  for (int c = 1; c <= kCellCount; ++c) {
+    if (cells[c] != kEmpty) continue;
+    const int32_t v = values[c];
+    if (n == kRankedCells && v <= facts_.values[n - 1]) continue;
+    int i = n < kRankedCells ? n++ : n - 1;
+    while (i > 0 && facts_.values[i - 1] < v) {
+      facts_.values[i] = facts_.values[i - 1];
+      facts_.cells[i] = facts_.cells[i - 1];
+      --i;
+    }
+    facts_.values[i] = v;
+    facts_.cells[i] = static_cast<int16_t>(c);
+  }
+  facts_.ranked = n;
+  std::fill(std::begin(facts_.isolated), std::end(facts_.isolated), 0);
+  for (int m = 1; m <= kCellCount; ++m)
+    if (cells[m] != kEmpty && IsolatedInner(cells, m, 0)) {
+      const uint32_t state = static_cast<uint32_t>(cells[m]);
+      ++facts_.isolated[state < 4 ? state : uint32_t{kBlocked}];
+    }
+}
+
 // The last empty cell where the opponent would make at least a four-three
 // but no five: one more reply, even when it is in the list already.
 template <int S>
@@ -317,7 +525,7 @@ void TPositionEvaluator::FollowForcedFour(int five_cell, int32_t& delta_s, int32
   constexpr int O = OpponentOf(S);
   const TAllasTer& t = *AllasTer;
   int32_t* cells = decl::Cells;
-  cells[five_cell] = S;
+  PutOnBoard(five_cell, S);
   on_board[2] = five_cell;
   for (int d = 1; d <= 4; ++d) Log<true, S>(five_cell, d);
   delta_s -= t.CellValues[S][five_cell];
@@ -333,7 +541,7 @@ void TPositionEvaluator::FollowForcedFour(int five_cell, int32_t& delta_s, int32
       next = c;
     }
   if (next != 0) {
-    cells[next] = O;
+    PutOnBoard(next, O);
     on_board[3] = next;
     for (int d = 1; d <= 4; ++d) Log<false, S>(next, d);
     delta_s -= t.CellValues[S][next];
@@ -346,13 +554,117 @@ void TPositionEvaluator::FollowForcedFour(int five_cell, int32_t& delta_s, int32
     AppendLine(out, Format("SValt:%6d EValt:%6d", delta_s, delta_o));
     DumpBoardWithValues(out, true, listing->move);
   }
-  if (next != 0) cells[next] = kEmpty;
-  cells[five_cell] = kEmpty;
+  if (next != 0) PutOnBoard(next, kEmpty);
+  PutOnBoard(five_cell, kEmpty);
   on_board[2] = on_board[3] = 0;
 }
 
-template <int S, bool Extended>
-float TPositionEvaluator::EvaluateMoveFor(int move) {
+template <int S>
+bool TPositionEvaluator::MakesFour(const TAllasTer& t, int move) {
+  bool four = false;
+  for (int d = 1; d <= 4; ++d) {
+    const int cls = t.TipTomb[S][move][d];
+    four = four || cls == lineshape::kFourTwoWins || cls == lineshape::kFour;
+  }
+  return four;
+}
+
+// From the second valuation of a prepared position on, the replies and the
+// isolated stones come from what all of them share.
+template <int S>
+bool TPositionEvaluator::SharePreparedFacts() {
+  const bool shared = ++facts_.valuations >= 2;
+  if (shared && facts_.side != S) BuildPreparedFacts<S>();
+  return shared;
+}
+
+// After a four the opponent has one sensible answer.
+int TPositionEvaluator::WantedReplies(bool four) const {
+  const int wanted = four ? 1 : MaxReplies;
+  return wanted > kMaxReplies ? kMaxReplies : wanted;
+}
+
+template <int S>
+double TPositionEvaluator::IsolatedBonus(int move, bool shared) const {
+  if (!UseIsolatedStoneBonus) return 0.0;
+  return static_cast<double>(IsolatedStoneWeight) * (shared ? IsolatedBalanceAfter<S>(move) : IsolatedBalance<S>());
+}
+
+template <int S, int D>
+void TPositionEvaluator::PlaceAlong(TAllasTer& t, int move, int32_t& delta_s, int32_t& delta_o, MoverEntry* saved,
+                                    int& count) {
+  constexpr int O = OpponentOf(S);
+  const int16_t* line = LineRecords[move][D].c;
+  for (uint32_t empty = lines_.EmptySlots(move, D); empty != 0; empty &= empty - 1) {
+    const int c = line[lineindex::TLineIndex::EntryOfSlot(std::countr_zero(empty) / 2)];
+    delta_o += ValueAlong<D>(t, O, c, lineshape::ShapeOfIndex(lines_.Of<O>(c, D))) - t.CellValues[O][c];
+    const lineshape::Shape own = lineshape::ShapeOfIndex(lines_.Of<S>(c, D));
+    saved[count++] = MoverEntry{static_cast<int16_t>(c), static_cast<uint8_t>(D), t.TipTomb[S][c][D],
+                                t.AlTipTomb[S][c][D], t.CellValues[S][c]};
+    const int32_t value = ValueAlong<D>(t, S, c, own);
+    t.TipTomb[S][c][D] = static_cast<uint8_t>(own.cls);
+    t.AlTipTomb[S][c][D] = static_cast<uint8_t>(own.sub);
+    delta_s += value - t.CellValues[S][c];
+    t.CellValues[S][c] = value;
+  }
+}
+
+template <int S>
+float TPositionEvaluator::EvaluatePlainMove(int move) {
+  constexpr int O = OpponentOf(S);
+  TAllasTer& t = *AllasTer;
+  const bool four = MakesFour<S>(t, move);
+  const bool shared = SharePreparedFacts<S>();
+
+  PutOnBoard(move, S);
+  // The move's cell no longer counts among the empty cells.
+  int32_t delta_s = -t.CellValues[S][move];
+  int32_t delta_o = -t.CellValues[O][move];
+  MoverEntry saved[4 * 8];
+  int count = 0;
+  PlaceAlong<S, 1>(t, move, delta_s, delta_o, saved, count);
+  PlaceAlong<S, 2>(t, move, delta_s, delta_o, saved, count);
+  PlaceAlong<S, 3>(t, move, delta_s, delta_o, saved, count);
+  PlaceAlong<S, 4>(t, move, delta_s, delta_o, saved, count);
+
+  const int wanted = WantedReplies(four);
+  if (shared) {
+    int16_t changed[4 * 8];
+    for (int i = 0; i < count; ++i) changed[i] = saved[i].cell;
+    CollectRankedReplies(S, wanted, move, changed, count);
+  } else {
+    CollectReplies(S, wanted);
+  }
+  // Only the mover's sum follows a reply: the cache is read, never written.
+  const double weight = OwnSumWeight;
+  float best = kNoReplyYet;
+  BestReply = 0;
+  for (int i = 0; i < ReplyCount; ++i) {
+    const int r = ReplyCells[i];
+    const float score = static_cast<float>(static_cast<double>(delta_s + ReplyDelta<S>(t, r)) * weight - delta_o);
+    if (score < best) {
+      best = score;
+      BestReply = r;
+    }
+  }
+  // No cell left to answer on (the move fills the board): the position
+  // after the move alone, never the "no reply yet" mark, which would read
+  // as a won game.
+  if (ReplyCount == 0) best = static_cast<float>(static_cast<double>(delta_s) * weight - delta_o);
+  const double bonus = IsolatedBonus<S>(move, shared);
+
+  for (int i = count - 1; i >= 0; --i) {
+    const MoverEntry& e = saved[i];
+    t.TipTomb[S][e.cell][e.direction] = e.cls;
+    t.AlTipTomb[S][e.cell][e.direction] = e.sub;
+    t.CellValues[S][e.cell] = e.value;
+  }
+  PutOnBoard(move, kEmpty);
+  return static_cast<float>(static_cast<double>(Multiplier) * best + static_cast<double>(t.Ertek) + bonus);
+}
+
+template <int S>
+float TPositionEvaluator::EvaluateExtendedMove(int move) {
   constexpr int O = OpponentOf(S);
   TAllasTer& t = *AllasTer;
   int32_t* cells = decl::Cells;
@@ -362,29 +674,24 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
   int on_board[4] = {};
   std::optional<MoveListing> listing;
   try {
-    if constexpr (Extended) {
-      if (decl::DebugOutputFlag) {
-        BestReply = 0;
-        listing.emplace(move);
-        std::string& out = listing->file.text;
-        DumpBoardWithValues(out, false, move);
-        AppendLine(out, "Sajat lepes elott, fekete ertek, feher ertek.");
-        AppendLine(out, "SOssz:" + std::to_string(t.SOsszeg) + " EOssz:" + std::to_string(t.EOsszeg) +
-                      " \xF6ssz:" + std::to_string(int64_t{t.SOsszeg} - t.EOsszeg));
-        DumpBoardWithValues(out, true, move);
-        DumpTypes(out);
-      }
+    if (decl::DebugOutputFlag) {
+      BestReply = 0;
+      listing.emplace(move);
+      std::string& out = listing->file.text;
+      DumpBoardWithValues(out, false, move);
+      AppendLine(out, "Sajat lepes elott, fekete ertek, feher ertek.");
+      AppendLine(out, "SOssz:" + std::to_string(t.SOsszeg) + " EOssz:" + std::to_string(t.EOsszeg) +
+                    " \xF6ssz:" + std::to_string(int64_t{t.SOsszeg} - t.EOsszeg));
+      DumpBoardWithValues(out, true, move);
+      DumpTypes(out);
     }
-    bool four = false;
-    for (int d = 1; d <= 4; ++d) {
-      const int cls = t.TipTomb[S][move][d];
-      four = four || cls == lineshape::kFourTwoWins || cls == lineshape::kFour;
-    }
+    const bool four = MakesFour<S>(t, move);
+    const bool shared = SharePreparedFacts<S>();
 
-    cells[move] = S;
+    PutOnBoard(move, S);
     on_board[0] = move;
-    for (int d = 1; d <= 4; ++d) Log<true, S>(move, d);
-    // The move's cell no longer counts among the empty cells.
+    // The move's cell no longer counts among the empty cells (no line of a
+    // stone's cell is ever reclassified, so it needs no log).
     int32_t delta_s = -t.CellValues[S][move];
     int32_t delta_o = -t.CellValues[O][move];
     UpdateAround<true, false, S>(move, delta_s, delta_o, nullptr);
@@ -396,12 +703,15 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
       AppendLine(out, "");
     }
 
-    // After a four the opponent has one sensible answer.
-    int wanted = four ? 1 : MaxReplies;
-    if (wanted > kMaxReplies) wanted = kMaxReplies;
-    CollectReplies(S, wanted);
-    if constexpr (Extended)
-      if (AddOpponentThreatReply && !four) AddThreatReply<S>();
+    const int wanted = WantedReplies(four);
+    if (shared) {
+      int16_t changed[kLogSize];
+      for (int i = 0; i < log_length_; ++i) changed[i] = log_[i].cell;
+      CollectRankedReplies(S, wanted, move, changed, log_length_);
+    } else {
+      CollectReplies(S, wanted);
+    }
+    if (AddOpponentThreatReply && !four) AddThreatReply<S>();
 
     const double weight = OwnSumWeight;
     float best = kNoReplyYet;
@@ -415,11 +725,9 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
       // reply is a four that the follow-up plays out.
       int32_t reply_delta_o = delta_o;
       bool marked = false;
-      if constexpr (Extended) {
-        if (FollowFourReplies)
-          for (int d = 1; d <= 4; ++d) marked = marked || t.TipTomb[O][r][d] == lineshape::kFour;
-      }
-      cells[r] = O;
+      if (FollowFourReplies)
+        for (int d = 1; d <= 4; ++d) marked = marked || t.TipTomb[O][r][d] == lineshape::kFour;
+      PutOnBoard(r, O);
       on_board[1] = r;
       int five_cell = 0;
       if (marked) {
@@ -433,36 +741,34 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
         int32_t unused_delta_o = 0;
         UpdateAround<false, false, S>(r, reply_delta_s, unused_delta_o, nullptr);
       }
-      if constexpr (Extended) {
-        if (marked && five_cell == 0) {
-          if (listing) {
-            // What the opponent's lines around the reply look like.
-            for (int d = 1; d <= 4; ++d)
-              for (int k = 3; k <= 11; ++k) {
-                const int c = LineRecords[r][d].c[k];
-                if (c != 0 && cells[c] == kEmpty)
-                  AppendLine(listing->file.text, CellText(c) + Format(" %d %d", d, static_cast<int>(t.TipTomb[O][c][d])));
-              }
-          }
-          throw AssertionFailure("Nincs meg a ValaszXY", "Minta", kNoFiveCellLine);
-        }
+      if (marked && five_cell == 0) {
         if (listing) {
-          std::string& out = listing->file.text;
-          AppendLine(out, "Ellenfel vedekezes utan, fekete ertek, feher ertek");
-          AppendLine(out, "XY:" + CellText(move) + " JoXY:" + CellText(r) + Format(" JoErt:%6d", ranking_value));
-          AppendLine(out, Format("SValt:%6d EValt:%6d", reply_delta_s, reply_delta_o));
-          if (marked) AppendLine(out, "JoXY n\xE9gyes volt. ValaszXY:" + CellText(five_cell));
-          DumpBoardWithValues(out, true, move);
+          // What the opponent's lines around the reply look like.
+          for (int d = 1; d <= 4; ++d)
+            for (int k = 3; k <= 11; ++k) {
+              const int c = LineRecords[r][d].c[k];
+              if (c != 0 && cells[c] == kEmpty)
+                AppendLine(listing->file.text, CellText(c) + Format(" %d %d", d, static_cast<int>(t.TipTomb[O][c][d])));
+            }
         }
-        if (marked) FollowForcedFour<S>(five_cell, reply_delta_s, reply_delta_o, on_board, listing ? &*listing : nullptr);
+        throw AssertionFailure("Nincs meg a ValaszXY", "Minta", kNoFiveCellLine);
       }
+      if (listing) {
+        std::string& out = listing->file.text;
+        AppendLine(out, "Ellenfel vedekezes utan, fekete ertek, feher ertek");
+        AppendLine(out, "XY:" + CellText(move) + " JoXY:" + CellText(r) + Format(" JoErt:%6d", ranking_value));
+        AppendLine(out, Format("SValt:%6d EValt:%6d", reply_delta_s, reply_delta_o));
+        if (marked) AppendLine(out, "JoXY n\xE9gyes volt. ValaszXY:" + CellText(five_cell));
+        DumpBoardWithValues(out, true, move);
+      }
+      if (marked) FollowForcedFour<S>(five_cell, reply_delta_s, reply_delta_o, on_board, listing ? &*listing : nullptr);
       const float score = static_cast<float>(static_cast<double>(reply_delta_s) * weight - reply_delta_o);
       if (listing) {
         listing->delta_s[i] = reply_delta_s;
         listing->delta_o[i] = reply_delta_o;
         listing->score[i] = score;
       }
-      cells[r] = kEmpty;
+      PutOnBoard(r, kEmpty);
       on_board[1] = 0;
       RollBackLog(move_log);
       if (score < best) {
@@ -475,10 +781,9 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     // as a won game.
     if (ReplyCount == 0) best = static_cast<float>(static_cast<double>(delta_s) * weight - delta_o);
 
-    double bonus = 0.0;
-    if (UseIsolatedStoneBonus) bonus = static_cast<double>(IsolatedStoneWeight) * IsolatedBalance<S>();
+    const double bonus = IsolatedBonus<S>(move, shared);
 
-    cells[move] = kEmpty;
+    PutOnBoard(move, kEmpty);
     on_board[0] = 0;
     RollBackLog(0);
     const float result =
@@ -491,8 +796,8 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
       for (int i = 0; i < ReplyCount; ++i) {
         const double score = listing->score[i];
         AppendLine(out, CellText(ReplyCells[i]) +
-                            Format("%7d%7d%9.1f%9.1f%8.3f", listing->delta_s[i], listing->delta_o[i], score,
-                                   score + ertek, score * static_cast<double>(Multiplier) + ertek));
+                      Format("%7d%7d%9.1f%9.1f%8.3f", listing->delta_s[i], listing->delta_o[i], score, score + ertek,
+                          score * static_cast<double>(Multiplier) + ertek));
       }
       AppendLine(out, "");
       AppendLine(out, "XY: " + CellText(move) + " ValaszKo: " + CellText(BestReply) +
@@ -504,7 +809,7 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
     return result;
   } catch (...) {
     for (int c : on_board)
-      if (c != 0) cells[c] = kEmpty;
+      if (c != 0) PutOnBoard(c, kEmpty);
     RollBackLog(0);
     return 0.0f;
   }
@@ -512,9 +817,12 @@ float TPositionEvaluator::EvaluateMoveFor(int move) {
 
 float TPositionEvaluator::EvaluateMove(int cell) {
   if (!AllasTer || cell < 1 || cell > kCellCount || decl::Cells[cell] != kEmpty) return 0.0f;
+  // The valuation reads the board as it stands, which may differ from the
+  // prepared one.
+  if (lines_.Sync()) ForgetPreparedFacts();
   if (FollowFourReplies || AddOpponentThreatReply || decl::DebugOutputFlag)
-    return decl::SideToMove == 1 ? EvaluateMoveFor<1, true>(cell) : EvaluateMoveFor<2, true>(cell);
-  return decl::SideToMove == 1 ? EvaluateMoveFor<1, false>(cell) : EvaluateMoveFor<2, false>(cell);
+    return decl::SideToMove == 1 ? EvaluateExtendedMove<1>(cell) : EvaluateExtendedMove<2>(cell);
+  return decl::SideToMove == 1 ? EvaluatePlainMove<1>(cell) : EvaluatePlainMove<2>(cell);
 }
 
 // --- Variants ----------------------------------------------------------------

@@ -3,9 +3,11 @@
 // of its four lines; a position is worth the side to move's sum, weighted,
 // minus the opponent's. A move is valued one reply deep: play it, let the
 // opponent answer on the cells that matter most to the mover, keep the
-// mover's worst case. Prepare fills a cache for one position; EvaluateMove
-// updates only the cells the stones touch and restores the cache through an
-// undo log, so many moves of one position cost one Prepare.
+// mover's worst case. Prepare fills a cache for one position (after a
+// Prepare from the same list and tables it reclassifies only the lines
+// through the cells that changed); EvaluateMove updates only the cells the
+// stones touch and restores the cache, so many moves of one position cost one
+// Prepare. Lines are read from a line index kept with the board.
 //
 // Besides, simpler switched-off ways to value a move or a position, two
 // switched-off options that deepen the reply step, and text listings for
@@ -19,9 +21,11 @@
 #include <string>
 #include <string_view>
 
+#include "brain/line_index.h"
 #include "brain/types.h"
 #include "platform/text_lines.h"
 #include "players/ability.h"
+#include "players/line_shape.h"
 #include "players/pattern_tables.h"
 #include "players/tavolsag.h"
 
@@ -53,6 +57,10 @@ class TPositionEvaluator : public TAbility {
   static constexpr int kReplyListSize = 20;
   // One place of the reply list stays free for a reply the variants may add.
   static constexpr int kMaxReplies = kReplyListSize - 1;
+  // A move changes the values of its own cell and of at most 32 cells on its
+  // lines, so the best replies after it are among these many best cells
+  // before it and the changed ones.
+  static constexpr int kRankedCells = kMaxReplies + 33;
 
   explicit TPositionEvaluator(EngineObject& owner);
   ~TPositionEvaluator() override;
@@ -157,12 +165,106 @@ class TPositionEvaluator : public TAbility {
   TAllasTer& Cache();
   template <int Colour>
   static void ClassifyInto(TAllasTer& t, int cell);
-  int32_t ValueOf(const TAllasTer& t, int cell, int colour) const;
+  // What every valuation of one prepared position would compute alike:
+  // built by the second valuation, dropped when the cache or the board changes.
+  struct PreparedFacts {
+    int32_t valuations = 0;  // since the last change
+    int32_t side = 0;        // whose cells are ranked; 0 before the build
+    int32_t ranked = 0;
+    // The side's best empty cells, best first, the lower cell first among equals.
+    int16_t cells[kRankedCells];
+    int32_t values[kRankedCells];
+    int32_t isolated[4];  // isolated stones of the inner cells by cell state
+  };
+  // What the cache was last prepared from. When only stones differ the next
+  // Prepare reclassifies just the lines through the cells that changed.
+  struct Preparation {
+    bool valid = false;
+    uint32_t records = 0;  // decl::LineRecordsVersion
+    bool skip_halving = true;
+    int32_t count = 0;
+    int32_t list[kCellCount + 1] = {};
+    bool listed[kCellCount + 1] = {};
+    int32_t board[kCellCount + 1] = {};
+    patterns::PositionTables tables;
+  };
+  bool SamePreparation(const tavolsag::CellList& list, int32_t count) const;
+  void RememberPreparation(const tavolsag::CellList& list, int32_t count);
+  void FollowPreparedBoard(TAllasTer& t);
+  void ForgetPreparedFacts() {
+    facts_.valuations = 0;
+    facts_.side = 0;
+  }
+  template <int S>
+  void BuildPreparedFacts();
+  // The same from the line index, which must describe the board.
+  template <int Colour>
+  void ClassifyIndexed(TAllasTer& t, int cell) const;
+  // A stone of this call goes on the board or comes off: the board and the
+  // line index change together.
+  void PutOnBoard(int cell, int32_t state) {
+    decl::Cells[cell] = state;
+    lines_.Set(cell, state);
+  }
+  int32_t ValueOf(const TAllasTer& t, int cell, int colour) const {
+    return ValueOfShapes(t.TipTomb[colour][cell], t.AlTipTomb[colour][cell]);
+  }
+  // The value of the four classes and sub-codes cls[1..4], sub[1..4].
+  int32_t ValueOfShapes(const uint8_t* cls, const uint8_t* sub) const {
+    return ValueOfShapes(cls[1], cls[2], cls[3], cls[4], sub[1], sub[2], sub[3], sub[4]);
+  }
+  int32_t ValueOfShapes(int c1, int c2, int c3, int c4, int s1, int s2, int s3, int s4) const {
+    const patterns::SubCodeTable& v = Tables.SubCodeValues;
+    int32_t value = Tables.QuadValues[patterns::QuadIndex(c1, c2, c3, c4)] + v[s1] + v[s2] + v[s3] + v[s4];
+    if (!SkipHalving && value < 500 && (c1 > 0) + (c2 > 0) + (c3 > 0) + (c4 > 0) <= 1) value /= 2;
+    return value;
+  }
+  // The colour's value of cell c with its line D in the given shape.
+  template <int D>
+  int32_t ValueAlong(const TAllasTer& t, int colour, int c, lineshape::Shape shape) const {
+    const uint8_t* a = t.TipTomb[colour][c];
+    const uint8_t* s = t.AlTipTomb[colour][c];
+    return ValueOfShapes(D == 1 ? shape.cls : a[1], D == 2 ? shape.cls : a[2], D == 3 ? shape.cls : a[3],
+                         D == 4 ? shape.cls : a[4], D == 1 ? shape.sub : s[1], D == 2 ? shape.sub : s[2],
+                         D == 3 ? shape.sub : s[3], D == 4 ? shape.sub : s[4]);
+  }
+  // The change of S's sum when the opponent answers on r, after the move
+  // already placed; the cache is only read.
+  template <int S>
+  int32_t ReplyDelta(const TAllasTer& t, int r) const;
+  // The part of it along direction D.
+  template <int S, int D>
+  int32_t ReplyDeltaAlong(const TAllasTer& t, int r) const;
+  // A mover's entry the plain valuation changed, and its value before.
+  struct MoverEntry {
+    int16_t cell;
+    uint8_t direction;
+    uint8_t cls;
+    uint8_t sub;
+    int32_t value;
+  };
+  // The move's line D in the plain valuation: the empty cells on it take
+  // their new shape; the mover's entries are written (and saved), the
+  // opponent's only counted.
+  template <int S, int D>
+  void PlaceAlong(TAllasTer& t, int move, int32_t& delta_s, int32_t& delta_o, MoverEntry* saved, int& count);
+  // What both valuations share: the move makes a four; the prepared facts
+  // (true from the second valuation of a position on); the replies wanted.
+  template <int S>
+  static bool MakesFour(const TAllasTer& t, int move);
+  template <int S>
+  bool SharePreparedFacts();
+  int WantedReplies(bool four) const;
+  template <int S>
+  double IsolatedBonus(int move, bool shared) const;
   struct MoveListing;
-  // Extended: the reply options or the listing are on; the plain path the
-  // deep search runs pays nothing for them.
-  template <int S, bool Extended>
-  float EvaluateMoveFor(int cell);
+  // The valuation the deep search runs: no listing, no reply options, and
+  // the opponent's values never written.
+  template <int S>
+  float EvaluatePlainMove(int cell);
+  // With the reply options or the listing on: every stone written and logged.
+  template <int S>
+  float EvaluateExtendedMove(int cell);
   template <bool BothColours, int S>
   void Log(int cell, int direction);
   template <int Colour>
@@ -172,6 +274,9 @@ class TPositionEvaluator : public TAbility {
   template <bool BothColours, bool TrackFive, int S>
   void UpdateAround(int center, int32_t& delta_s, int32_t& delta_o, int* five_cell);
   void CollectReplies(int mover, int wanted);
+  // The same from the prepared ranking and the cells whose value the move
+  // changed (its own and changed[0..count)).
+  void CollectRankedReplies(int mover, int wanted, int move, const int16_t* changed, int count);
   template <int S>
   void AddThreatReply();
   template <int S>
@@ -180,10 +285,19 @@ class TPositionEvaluator : public TAbility {
   void RollBackLog(int length);
   template <int S>
   int IsolatedBalance() const;
+  // The same from the prepared counts, for S's stone on move.
+  template <int S>
+  int IsolatedBalanceAfter(int move) const;
   // The simple value over the empty cells of list[1..count], or of the whole
   // board when list is null; listing, when given, receives "teszt0.txt".
   float SimpleValue(const tavolsag::CellList* list, int32_t count, std::string* listing);
 
+  // The lines of the board the cache was prepared on, and of the stones the
+  // move valuation puts on it.
+  lineindex::TLineIndex lines_;
+  PreparedFacts facts_;
+  Preparation preparation_;
+  uint8_t changed_[kCellCount + 1] = {};  // marks of CollectRankedReplies, cleared after use
   std::array<LogEntry, kLogSize> log_;
   int log_length_ = 0;
   // The values the simple board value saw, [0] the side to move's, [1] the

@@ -14,10 +14,10 @@ namespace tessel {
 namespace tavolsag {
 
 void CandidateCells(uint8_t mode, CellList& list, int32_t& count) {
-  enum : uint8_t { kNone = 0, kOneStep = 1, kTwoStep = 2 };
   count = 0;
   if (mode > 2) return;
   const bool two_steps = mode != 0;
+  // Bit 0: a stone one step along a line, bit 1: two steps; one step wins.
   // Entry 0 collects the marks of line positions off the board; it is never
   // listed.
   uint8_t mark[kCellCount + 1] = {};
@@ -26,21 +26,20 @@ void CandidateCells(uint8_t mode, CellList& list, int32_t& count) {
     if (cells[m] == kEmpty) continue;
     for (int d = 1; d <= 4; ++d) {
       const int16_t* c = decl::LineRecords[m][d].c;
-      mark[c[6]] = kOneStep;
-      mark[c[8]] = kOneStep;
+      mark[c[6]] |= 1;
+      mark[c[8]] |= 1;
       if (two_steps) {
-        // A one-step mark wins whichever stone set it first.
-        if (mark[c[5]] == kNone) mark[c[5]] = kTwoStep;
-        if (mark[c[9]] == kNone) mark[c[9]] = kTwoStep;
+        mark[c[5]] |= 2;
+        mark[c[9]] |= 2;
       }
     }
   }
   if (mode <= 1)
     for (int m = 1; m <= kCellCount; ++m)
-      if (mark[m] == kOneStep && cells[m] == kEmpty) list[++count] = m;
+      if ((mark[m] & 1) != 0 && cells[m] == kEmpty) list[++count] = m;
   if (two_steps)
     for (int m = 1; m <= kCellCount; ++m)
-      if (mark[m] == kTwoStep && cells[m] == kEmpty) list[++count] = m;
+      if (mark[m] == 2 && cells[m] == kEmpty) list[++count] = m;
 }
 
 }  // namespace tavolsag

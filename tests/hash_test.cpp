@@ -74,9 +74,9 @@ TEST(HashTables, ResetEmptiesTablesKeyAndSettings) {
   ResetHashTables();
   // Dirty everything a search may touch.
   for (auto& table : HashHeaders) {
-    table[0].Result = 1;
-    table[12345].Result = 3;
-    table[kHashTableSize - 1].Result = 0;
+    SetSlotResult(table[0], 1);
+    SetSlotResult(table[12345], 3);
+    SetSlotResult(table[kHashTableSize - 1], 0);
   }
   PlaceStoneKey(kBlack, 7);
   PlaceStoneKey(kWhite, 400);
@@ -96,7 +96,7 @@ TEST(HashTables, ResetEmptiesTablesKeyAndSettings) {
   ResetHashTables();
 
   for (const auto& table : HashHeaders)
-    for (const auto& entry : table) ASSERT_EQ(entry.Result, kEmptySlot);
+    for (const auto& entry : table) ASSERT_EQ(SlotResult(entry), kEmptySlot);
   EXPECT_EQ(PositionKey, (TPositionKey{0, 0}));
   EXPECT_EQ(ColourBitSets[kBlack], TBitSet{});
   EXPECT_EQ(ColourBitSets[kWhite], TBitSet{});
@@ -119,12 +119,29 @@ TEST(HashTables, ResetEmptiesTablesKeyAndSettings) {
 
 TEST(HashTables, InitHashIsAReset) {
   ResetHashTables();  // the bit tables exist only after a reset
-  HashHeaders[1][299986].Result = 2;
+  SetSlotResult(HashHeaders[1][299986], 2);
   PlaceStoneKey(kBlack, 1);
   InitHash();
-  EXPECT_EQ(HashHeaders[1][299986].Result, kEmptySlot);
+  EXPECT_EQ(SlotResult(HashHeaders[1][299986]), kEmptySlot);
   EXPECT_EQ(PositionKey, (TPositionKey{0, 0}));
   EXPECT_EQ(ColourBitSets[kBlack], TBitSet{});
+}
+
+// Resets leave the headers alone; when the generation counter wraps, a slot
+// written in a long-gone generation of the same number must not come back.
+TEST(HashTables, GenerationWrapSweepsTheTables) {
+  ResetHashTables();
+  THashHeader& old = HashHeaders[0][4242];
+  old.RawResult = kBlack;
+  old.Generation = 1;
+  HashGeneration = 0xFFFFFFFFu;
+  ResetHashTables();
+  EXPECT_EQ(HashGeneration, 1u);
+  EXPECT_EQ(SlotResult(old), kEmptySlot);
+  SetSlotResult(old, kWhite);
+  EXPECT_EQ(SlotResult(old), kWhite);
+  ResetHashTables();
+  EXPECT_EQ(SlotResult(old), kEmptySlot);
 }
 
 TEST(PositionKey, PlaceAndRemoveRestoreKeyAndSets) {

@@ -137,6 +137,61 @@ TEST(PositionEvaluator, IncrementalMoveValueMatchesFreshRecomputation) {
   EXPECT_GT(fours_seen, 5);  // the one-reply path was exercised
 }
 
+// A search prepares one evaluator again and again from the root's list while
+// stones come and go: each Prepare must leave what a fresh one would, also
+// when the tables, the halving switch or the list change in between.
+TEST(PositionEvaluator, RepeatedPrepareMatchesAFreshOne) {
+  RandomPosition(3, 30);
+  decl::SideToMove = kBlack;
+  tavolsag::CellList list;
+  int32_t count = 0;
+  for (int m = 1; m <= kCellCount; ++m)
+    if (decl::Cells[m] == kEmpty) list[++count] = m;
+  Evaluator kept;
+  uint32_t x = 99;
+  auto next = [&x](int n) {
+    x = x * 134775813u + 1u;
+    return static_cast<int>((static_cast<uint64_t>(x) * static_cast<uint64_t>(n)) >> 32);
+  };
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    // A few stones placed or taken, listed cells or not, now and then more.
+    for (int k = 0, n = step % 10 == 9 ? 40 : 1 + next(3); k < n; ++k) {
+      const int m = CellIndex(4 + next(13), 4 + next(13));
+      decl::Cells[m] = decl::Cells[m] != kEmpty ? kEmpty : next(12) == 0 ? kBlocked : 1 + next(2);
+    }
+    decl::SideToMove = 1 + step % 2;
+    if (step == 20) kept.eval.SkipHalving = false;
+    if (step == 30) kept.eval.Tables.SubCodeValues[112] += 7;  // a sub-code that quiet lines use
+    if (step == 40) count -= 3;
+    kept.eval.Prepare(list, count);
+    if (step % 4 == 0) kept.eval.EvaluateMove(list[1 + next(count)]);
+
+    Evaluator fresh;
+    fresh.eval.SkipHalving = kept.eval.SkipHalving;
+    fresh.eval.Tables = kept.eval.Tables;
+    fresh.eval.Prepare(list, count);
+    const TAllasTer& a = *kept.eval.AllasTer;
+    const TAllasTer& b = *fresh.eval.AllasTer;
+    ASSERT_EQ(a.SOsszeg, b.SOsszeg);
+    ASSERT_EQ(a.EOsszeg, b.EOsszeg);
+    ASSERT_EQ(a.Ertek, b.Ertek);
+    for (int i = 1; i <= count; ++i) {
+      const int c = list[i];
+      if (decl::Cells[c] != kEmpty) continue;
+      for (int colour = 1; colour <= 2; ++colour) {
+        ASSERT_EQ(a.CellValues[colour][c], b.CellValues[colour][c]) << Text(c);
+        for (int d = 1; d <= 4; ++d) {
+          ASSERT_EQ(a.TipTomb[colour][c][d], b.TipTomb[colour][c][d]) << Text(c);
+          ASSERT_EQ(a.AlTipTomb[colour][c][d], b.AlTipTomb[colour][c][d]) << Text(c);
+        }
+      }
+    }
+    for (int i = 1; i <= count; i += 37)
+      ASSERT_EQ(kept.eval.EvaluateMove(list[i]), fresh.eval.EvaluateMove(list[i])) << Text(list[i]);
+  }
+}
+
 TEST(PositionEvaluator, FourIsAnsweredOnceAtTheFivePoint) {
   for (int side : {1, 2}) {
     SCOPED_TRACE(side);
@@ -189,7 +244,10 @@ TEST(PositionEvaluator, ZeroTablesLeaveOnlyTheIsolatedStoneTerm) {
       Evaluator e(/*shipped_tables=*/false);
       e.PrepareAllEmpty();
       EXPECT_EQ(e.eval.AllasTer->Ertek, 0.0f);
-      EXPECT_EQ(e.eval.EvaluateMove(Cell(c.move)), static_cast<float>(0.18f * static_cast<double>(c.balance)));
+      const float want = static_cast<float>(0.18f * static_cast<double>(c.balance));
+      EXPECT_EQ(e.eval.EvaluateMove(Cell(c.move)), want);
+      // Later valuations of one prepared position count from what they share.
+      EXPECT_EQ(e.eval.EvaluateMove(Cell(c.move)), want);
       e.eval.UseIsolatedStoneBonus = false;
       EXPECT_EQ(e.eval.EvaluateMove(Cell(c.move)), 0.0f);
     }

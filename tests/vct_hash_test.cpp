@@ -63,7 +63,7 @@ TEST_F(VctHashTest, HitMissAndProbeChain) {
   EXPECT_EQ(Probe<kBlack>(node), vct::kProbeStoreHere);
   EXPECT_EQ(node.Slot, kHome);
   searcher->HashStore<kBlack>(node, kBlack);
-  EXPECT_EQ(HashHeaders[0][kHome].Result, kBlack);
+  EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome]), kBlack);
   EXPECT_EQ(HashHeaders[0][kHome].Stamp, hash::kPermanentStamp);
   EXPECT_EQ(hash::PermanentEntryCount[kBlack], 1);
   THashNode again = Node();
@@ -78,8 +78,8 @@ TEST_F(VctHashTest, HitMissAndProbeChain) {
     THashNode n = Node();
     EXPECT_EQ(ProbeAndStore<kBlack>(n, hash::kRefuted), vct::kProbeStoreHere);
   }
-  for (int s = kHome; s <= kHome + 4; ++s) EXPECT_NE(HashHeaders[0][s].Result, hash::kEmptySlot);
-  EXPECT_EQ(HashHeaders[0][kHome + 5].Result, hash::kEmptySlot);
+  for (int s = kHome; s <= kHome + 4; ++s) EXPECT_NE(hash::SlotResult(HashHeaders[0][s]), hash::kEmptySlot);
+  EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome + 5]), hash::kEmptySlot);
   SetPosition(kHome, 15, 4);
   THashNode fourth = Node();
   EXPECT_EQ(Probe<kBlack>(fourth), hash::kRefuted);
@@ -129,7 +129,7 @@ TEST_F(VctHashTest, UnusableEntryIsOverwritten) {
   THashNode deeper = Node(2, 1, 1, 3, 6);
   ASSERT_EQ(Probe<kBlack>(deeper), vct::kProbeStoreHere);
   searcher->HashStore<kBlack>(deeper, kBlack);
-  EXPECT_EQ(HashHeaders[0][kHome].Result, kBlack);
+  EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome]), kBlack);
   EXPECT_EQ(HashHeaders[0][kHome].RemainingDepth, 5);
   EXPECT_EQ(hash::PermanentEntryCount[kBlack], 1);
   THashNode again = Node(2);
@@ -144,7 +144,7 @@ TEST_F(VctHashTest, PermanentProbeDropsAgedEntries) {
   THashNode near = Node(1);
   EXPECT_EQ(Probe<kBlack>(near), vct::kProbeStoreHere);
   EXPECT_EQ(near.Slot, kHome);
-  EXPECT_EQ(HashHeaders[0][kHome].Result, hash::kEmptySlot);
+  EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome]), hash::kEmptySlot);
 }
 
 // Aged entries are protected for 15,000 further aged stores; after that the
@@ -174,7 +174,7 @@ TEST_F(VctHashTest, AgedEntriesAreRecycledByAge) {
   THashNode fresh = Node(13);
   EXPECT_EQ(Probe<kBlack>(fresh), vct::kProbeStoreHere);
   EXPECT_EQ(fresh.Slot, kHome);
-  EXPECT_EQ(HashHeaders[0][kHome].Result, hash::kEmptySlot);
+  EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome]), hash::kEmptySlot);
 }
 
 // Mended: a store never overwrites an entry that another position took
@@ -193,7 +193,7 @@ TEST_F(VctHashTest, StoreKeepsAnEntryTakenDuringTheChildSearch) {
     SetPosition(kHome, 7, 1);
     searcher->HashStore<kBlack>(parent, kBlack);
     EXPECT_EQ(hash::AgeStampCounter[kBlack], ply == 13 ? counter + 1 : counter);
-    EXPECT_EQ(HashHeaders[0][kHome].Result, hash::kRefuted);
+    EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome]), hash::kRefuted);
     SetPosition(kHome, 8, 2);
     THashNode child = Node(ply + 1);
     EXPECT_EQ(Probe<kBlack>(child), hash::kRefuted);
@@ -218,8 +218,8 @@ TEST_F(VctHashTest, AgedStampsStartAgainAtTheirLimit) {
   EXPECT_EQ(hash::AgeStampCounter[kBlack], 1);
   EXPECT_EQ(hash::AgeThreshold[kBlack], 0);
   EXPECT_EQ(HashHeaders[0][kHome + 90].Stamp, 1);
-  EXPECT_EQ(HashHeaders[0][kHome + 50].Result, hash::kEmptySlot);
-  EXPECT_EQ(HashHeaders[0][kHome].Result, kBlack);
+  EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome + 50]), hash::kEmptySlot);
+  EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome]), kBlack);
 }
 
 TEST_F(VctHashTest, HashingDepthFollowsTheFill) {
@@ -257,11 +257,11 @@ TEST_F(VctHashTest, SwitchedOffRegionsNeitherAnswerNorStore) {
   THashNode node = Node(1);
   EXPECT_EQ(Probe<kBlack>(node), vct::kProbeStoreHere);
   searcher->HashStore<kBlack>(node, hash::kRefuted);
-  EXPECT_EQ(HashHeaders[0][kHome].Result, kBlack);
+  EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome]), kBlack);
   hash::AgedHashOn = 0;
   SetPosition(kHome + 5, 7, 2);
   EXPECT_EQ(ProbeAndStore<kBlack>(Node(13), kBlack), vct::kProbeStoreHere);
-  EXPECT_EQ(HashHeaders[0][kHome + 5].Result, hash::kEmptySlot);
+  EXPECT_EQ(hash::SlotResult(HashHeaders[0][kHome + 5]), hash::kEmptySlot);
 }
 
 // The dump as the dump's rules lay it out, for a small hand-made state.

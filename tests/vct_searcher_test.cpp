@@ -170,10 +170,10 @@ TEST_F(VctSearcherTest, AttackerIsTheSideToMoveAtConstruction) {
 }
 
 TEST_F(VctSearcherTest, ConstructionEmptiesTheTables) {
-  hash::HashHeaders[0][17].Result = kBlack;
+  hash::SetSlotResult(hash::HashHeaders[0][17], kBlack);
   hash::PositionKey.Primary = 99;
   vct::TVctSearcher other(*player);
-  EXPECT_EQ(hash::HashHeaders[0][17].Result, hash::kEmptySlot);
+  EXPECT_EQ(hash::SlotResult(hash::HashHeaders[0][17]), hash::kEmptySlot);
   EXPECT_EQ(hash::PositionKey.Primary, 0);
 }
 

@@ -192,6 +192,50 @@ TEST_F(VctThreatsTest, RandomPlaceAndRemoveMatchesRebuild) {
   EXPECT_FALSE(searcher->BookkeepingOverflow);
 }
 
+// The searches repair both colours in one walk; it must leave exactly what
+// the two repairs one after the other leave, list order and all.
+TEST_F(VctThreatsTest, BothColoursInOneWalkEqualTwoRepairs) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(5, 14);
+  auto randomEmpty = [&]() {
+    for (;;) {
+      const int m = CellIndex(coord(rng), coord(rng));
+      if (decl::Cells[m] == kEmpty) return m;
+    }
+  };
+  for (int trial = 0; trial < 12; ++trial) {
+    std::fill(decl::Cells + 1, decl::Cells + kCellCount + 1, kEmpty);
+    for (int i = 0; i < 16 + trial; ++i) decl::Cells[randomEmpty()] = 1 + i % 2;
+    searcher->AttackerColour = kBlack;
+    searcher->AnalyseBoard();
+    reference->AttackerColour = kBlack;
+    reference->AnalyseBoard();
+    std::vector<int> placed;
+    for (int step = 0; step < 80; ++step) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + " step " + std::to_string(step));
+      const int a = 1 + static_cast<int>(rng() % 2);  // the attacker of this repair
+      const bool push = placed.empty() || rng() % 100 < 60;
+      const int c = push ? randomEmpty() : placed.back();
+      const int mode = push ? 0 : decl::Cells[c];
+      decl::Cells[c] = push ? 1 + static_cast<int>(rng() % 2) : kEmpty;
+      const vct::TThreatRepair both =
+          a == kBlack ? searcher->UpdateBothThreats<kBlack>(c, mode) : searcher->UpdateBothThreats<kWhite>(c, mode);
+      const int32_t first =
+          a == kBlack ? reference->UpdateThreats<kBlack>(c, mode) : reference->UpdateThreats<kWhite>(c, mode);
+      const int32_t second =
+          a == kBlack ? reference->UpdateThreats<kWhite>(c, mode) : reference->UpdateThreats<kBlack>(c, mode);
+      ASSERT_EQ(both.first, first);
+      ASSERT_EQ(both.second, second);
+      for (int x = kBlack; x <= kWhite; ++x)
+        ASSERT_EQ(std::memcmp(&searcher->Book[x], &reference->Book[x], sizeof(TThreatBook)), 0) << "colour " << x;
+      if (push)
+        placed.push_back(c);
+      else
+        placed.pop_back();
+    }
+  }
+}
+
 TEST_F(VctThreatsTest, OwnStoneOnOpenFourCellReturnsAtOnce) {
   Load({"J10 K10 L10", "B2 B19"});
   searcher->AnalyseBoard();

@@ -32,7 +32,7 @@ int32_t TVctSearcher::HashProbe(THashNode& node) {
                                  static_cast<uint32_t>(hash::HashModulus));
   node.Slot = h;
   const bool permanent = PermanentRegion(A, node);
-  if (table[h].Result == hash::kEmptySlot) return kProbeStoreHere;
+  if (hash::SlotResult(table[h]) == hash::kEmptySlot) return kProbeStoreHere;
   if (permanent ? !hash::PermanentHashOn : !hash::AgedHashOn) return kProbeStoreHere;
 
   const int last = std::min(h + hash::HashCollisionSzam, hash::kHashTableSize - 1);
@@ -41,10 +41,10 @@ int32_t TVctSearcher::HashProbe(THashNode& node) {
   for (int s = h; s <= last; ++s) {
     node.Slot = s;
     hash::THashHeader& e = table[s];
-    if (e.Result == hash::kEmptySlot) return kProbeStoreHere;
+    if (hash::SlotResult(e) == hash::kEmptySlot) return kProbeStoreHere;
     if (permanent) {
       if (e.Stamp < hash::kPermanentStamp) {
-        e.Result = hash::kEmptySlot;  // aged entries give way near the root
+        hash::SetSlotResult(e, hash::kEmptySlot);  // aged entries give way near the root
         return kProbeStoreHere;
       }
     } else if (e.Stamp < hash::AgeThreshold[A] && s != 0) {
@@ -62,7 +62,7 @@ int32_t TVctSearcher::HashProbe(THashNode& node) {
   if (matched < 0) {
     if (!permanent && reusable != 0) {
       node.Slot = reusable;
-      table[reusable].Result = hash::kEmptySlot;
+      hash::SetSlotResult(table[reusable], hash::kEmptySlot);
       return kProbeStoreHere;
     }
     return kProbeNoSlot;
@@ -71,7 +71,7 @@ int32_t TVctSearcher::HashProbe(THashNode& node) {
   // A stored result holds for budgets no larger than those it was found with.
   const hash::THashHeader& e = table[matched];
   const int32_t remaining = node.DepthLimit + 1 - node.Ply;
-  switch (e.Result) {
+  switch (hash::SlotResult(e)) {
     case hash::kUndecided:
       if (e.QuietMoveBudget >= node.QuietMoveBudget && e.RemainingDepth == remaining &&
           e.LinkSzam >= node.LinkSzam)
@@ -101,7 +101,7 @@ void TVctSearcher::HashStore(const THashNode& node, int32_t result) {
   // Whether this position may write the slot: it is empty, or holds this very
   // position. A position stored there during the child search keeps its entry.
   auto claim = [&]() {
-    if (e.Result == hash::kEmptySlot) {
+    if (hash::SlotResult(e) == hash::kEmptySlot) {
       positions[s].Black = hash::ColourBitSets[kBlack];
       positions[s].White = hash::ColourBitSets[kWhite];
       e.Check = hash::PositionKey.Check;
@@ -110,7 +110,7 @@ void TVctSearcher::HashStore(const THashNode& node, int32_t result) {
     return e.Check == hash::PositionKey.Check && SamePosition(positions[s]);
   };
   auto fill = [&]() {
-    e.Result = result;
+    hash::SetSlotResult(e, result);
     e.RemainingDepth = node.DepthLimit + 1 - node.Ply;
     e.LinkSzam = node.LinkSzam;
     e.QuietMoveBudget = node.QuietMoveBudget;
@@ -121,7 +121,7 @@ void TVctSearcher::HashStore(const THashNode& node, int32_t result) {
     if (!hash::AgedHashOn) return;
     if (hash::AgeStampCounter[A] >= kAgeStampLimit) {
       for (hash::THashHeader& entry : hash::HashHeaders[A - 1])
-        if (entry.Stamp < hash::kPermanentStamp) entry.Result = hash::kEmptySlot;
+        if (entry.Stamp < hash::kPermanentStamp) hash::SetSlotResult(entry, hash::kEmptySlot);
       hash::AgeThreshold[A] = 0;
       hash::AgeStampCounter[A] = 0;
     }
@@ -137,7 +137,7 @@ void TVctSearcher::HashStore(const THashNode& node, int32_t result) {
   }
 
   if (!hash::PermanentHashOn) return;
-  const bool wasEmpty = e.Result == hash::kEmptySlot;
+  const bool wasEmpty = hash::SlotResult(e) == hash::kEmptySlot;
   if (claim()) {
     if (wasEmpty) ++hash::PermanentEntryCount[A];
     e.Stamp = hash::kPermanentStamp;

@@ -6,6 +6,7 @@
 // further along the line, at +5 and +6.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "brain/declarations.h"
@@ -92,23 +93,27 @@ inline uint32_t LineIndex(const decl::TLineRecord& r) {
          Digit<C>(cells[r.c[11]]) << 14;
 }
 
+// The code (4^k - 1) / 3 of the code index k in an entry's low four bits.
+constexpr std::array<int32_t, 16> kCodeOfEntry = [] {
+  std::array<int32_t, 16> t{};
+  for (uint32_t k = 0; k < 16; ++k) t[k] = static_cast<int32_t>(((1u << (2 * k)) - 1) / 3);
+  return t;
+}();
+
 inline int32_t SignedNibble(uint32_t e, int shift) {
   return static_cast<int32_t>(e << (28 - shift)) >> 28;
 }
 
 }  // namespace detail
 
-// Classifies the line of record r for a stone of colour C on its centre (the
-// centre cell itself is not read). Stores the opponent's colour in the border
-// cell first, so the board's edge blocks like an opponent stone. A blocked
-// cell that the reader reaches gives code 0 with nothing written.
+// The threat of the line of record r whose eight cells around the centre give
+// `index` (LineIndex, or a kept line index): one lookup, and for one three
+// shape a look at +5 and +6, where off the board blocks as the opponent does.
 template <int C>
-inline LineThreat Classify(const decl::TLineRecord& r) {
-  decl::BorderCell() = OpponentOf(C);
-  const uint32_t e = detail::kThreatTable[detail::LineIndex<C>(r)];
+inline LineThreat ClassifyIndex(uint32_t index, const decl::TLineRecord& r) {
+  const uint32_t e = detail::kThreatTable[index];
   LineThreat t;
-  const uint32_t k = e & 15u;
-  t.code = static_cast<int32_t>(((1u << (2 * k)) - 1) / 3);
+  t.code = detail::kCodeOfEntry[e & 15u];
   t.keyOffset1 = detail::SignedNibble(e, 4);
   t.keyOffset2 = detail::SignedNibble(e, 8);
   t.keyOffset3 = detail::SignedNibble(e, 12);
@@ -117,10 +122,22 @@ inline LineThreat Classify(const decl::TLineRecord& r) {
   t.written = e >> 23 & 31u;
   if (e >> 22 & 1u) [[unlikely]] {
     // X.xx.x holds a second three; it is named by its middle stone.
-    if (decl::Cells[r.c[12]] == C && decl::Cells[r.c[13]] == kEmpty)
+    const int five = r.c[12];
+    const int six = r.c[13];
+    if (five != 0 && decl::Cells[five] == C && six != 0 && decl::Cells[six] == kEmpty)
       t.threeKeyOffset = detail::SignedNibble(e, 28);
   }
   return t;
+}
+
+// Classifies the line of record r for a stone of colour C on its centre (the
+// centre cell itself is not read). Stores the opponent's colour in the border
+// cell first, so the board's edge blocks like an opponent stone. A blocked
+// cell that the reader reaches gives code 0 with nothing written.
+template <int C>
+inline LineThreat Classify(const decl::TLineRecord& r) {
+  decl::BorderCell() = OpponentOf(C);
+  return ClassifyIndex<C>(detail::LineIndex<C>(r), r);
 }
 
 // The same, leaving the key cells in KeyOffset1..ThreeKeyOffset.

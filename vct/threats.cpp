@@ -104,31 +104,37 @@ inline int CellAt(int c, int d, int offset) { return decl::LineRecords[c][d].c[7
 }  // namespace
 
 template <int X>
-[[gnu::flatten]] int32_t TVctSearcher::ClassifyCell(int c) {
+[[gnu::flatten]] int32_t TVctSearcher::ClassifyIndexed(int c) {
   TThreatBook& b = Book[X];
   TCellThreat& ct = b.cell[c];
+  for (int d = 1; d <= 4; ++d)
+    ct.code[d - 1] = linethreat::detail::kCodeOfEntry[linethreat::detail::kThreatTable[Lines.Of<X>(c, d)] & 15u];
+  ct.codeSum = ct.code[0] + ct.code[1] + ct.code[2] + ct.code[3];
+  ct.combined = CombinedCodeOfSum(ct.codeSum);
+  // Below a three in every direction (four twos and less sum to 340) there is
+  // no defence cell to note and no list to join.
+  if (ct.codeSum < kCodeThree) return ct.combined;
+
   const int32_t state = decl::Cells[c];
   int threeKey[4] = {};
   for (int d = 1; d <= 4; ++d) {
-    const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[c][d]);
-    ct.code[d - 1] = t.code;
+    if (ct.code[d - 1] != kCodeThree && ct.code[d - 1] != kCodeFour) continue;
+    const linethreat::LineThreat t = LineThreatAt<X>(c, d);
     if (t.code == kCodeThree) threeKey[d - 1] = CellAt(c, d, t.threeKeyOffset);
     if (t.code == kCodeFour) ct.defence[d - 1] = CellAt(c, d, t.keyOffset1);
   }
   for (int d = 1; d <= 4; ++d) {
     if (ct.code[d - 1] != kCodeThree) continue;
     if (state == kEmpty) {
-      if (!AppendPair(b.ThreeThreatList, c, d)) ReportOverflow(kTooManyThreeThreats<X>);
+      if (!AppendPair(b.ThreeThreatList, c, d)) NoteOverflow<X>(kTooManyThreeThreats<X>);
     } else if (state == X) {
       if (!ContainsPair(b.BoardThreeList, threeKey[d - 1], d) &&
           !AppendPair(b.BoardThreeList, threeKey[d - 1], d))
-        ReportOverflow(kTooManyBoardThrees<X>);
+        NoteOverflow<X>(kTooManyBoardThrees<X>);
     }
   }
-  ct.codeSum = ct.code[0] + ct.code[1] + ct.code[2] + ct.code[3];
-  ct.combined = CombineDirectionCodes(ct.code[0], ct.code[1], ct.code[2], ct.code[3]);
   if (state == kEmpty && IsFourCode(ct.combined) && !AppendCell(b.FoursList, c))
-    ReportOverflow(kTooManyFours<X>);
+    NoteOverflow<X>(kTooManyFours<X>);
   return ct.combined;
 }
 
@@ -140,9 +146,9 @@ void TVctSearcher::DropThreeThreats(int c) {
     if (b.cell[c].code[d - 1] != kCodeThree) continue;
     RemoveThreeThreat(b.ThreeThreatList, c, d);
     if (own) {
-      const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[c][d]);
+      const linethreat::LineThreat t = LineThreatAt<X>(c, d);
       if (!AppendPair(b.BoardThreeList, CellAt(c, d, t.threeKeyOffset), d))
-        ReportOverflow(kTooManyBoardThrees<X>);
+        NoteOverflow<X>(kTooManyBoardThrees<X>);
     }
   }
 }
@@ -152,108 +158,172 @@ void TVctSearcher::ReAddThreeThreats(int c, int mode) {
   TThreatBook& b = Book[X];
   for (int d = 1; d <= 4; ++d) {
     if (b.cell[c].code[d - 1] != kCodeThree) continue;
-    if (!AppendPair(b.ThreeThreatList, c, d)) ReportOverflow(kTooManyThreeThreats<X>);
+    if (!AppendPair(b.ThreeThreatList, c, d)) NoteOverflow<X>(kTooManyThreeThreats<X>);
     if (mode == X) {
-      const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[c][d]);
+      const linethreat::LineThreat t = LineThreatAt<X>(c, d);
       RemoveBoardThree(b.BoardThreeList, CellAt(c, d, t.threeKeyOffset), d);
     }
   }
 }
 
 template <int X>
-[[gnu::flatten]] int32_t TVctSearcher::UpdateThreats(int c, int mode) {
-  TThreatBook& b = Book[X];
-  const int32_t* const cells = decl::Cells;
-  int32_t r = 0;
+void TVctSearcher::NoteOverflow(const char* text) {
+  // The other colour's repair runs inside the first one's: its report waits,
+  // so that the first colour's comes first, as when they run one by one.
+  if (X == DeferredColour) {
+    if (DeferredOverflow == nullptr) DeferredOverflow = text;
+    return;
+  }
+  ReportOverflow(text);
+}
 
-  // 1. The cell itself; its codes are those from before the stone.
+template <int X>
+int32_t TVctSearcher::RepairCell(int c, int mode, bool& done) {
+  TThreatBook& b = Book[X];
+  // Its codes are those from before the stone.
   const int32_t own = b.cell[c].combined;
   if (mode == 0) {
-    const bool ownStone = cells[c] == X;
+    const bool ownStone = decl::Cells[c] == X;
     if (own == kCodeFour) {
       RemoveFour(b.FoursList, c);
-      if (ownStone) r = kCodeFour;
       DropThreeThreats<X>(c);
+      if (ownStone) return kCodeFour;
     } else if (own == kCodeOpenFour) {
       RemoveFour(b.FoursList, c);
       DropThreeThreats<X>(c);
       // The caller takes this stone back before it reads X's bookkeeping.
-      if (ownStone) return kCodeOpenFour;
+      if (ownStone) {
+        done = true;
+        return kCodeOpenFour;
+      }
     } else if (own == kCodeThree) {
       DropThreeThreats<X>(c);
-      if (ownStone) r = kCodeThree;
+      if (ownStone) return kCodeThree;
     }
   } else {
     if (IsFourCode(own)) {
-      if (!AppendCell(b.FoursList, c)) ReportOverflow(kTooManyFours<X>);
+      if (!AppendCell(b.FoursList, c)) NoteOverflow<X>(kTooManyFours<X>);
       ReAddThreeThreats<X>(c, mode);
     } else if (own == kCodeThree) {
       ReAddThreeThreats<X>(c, mode);
     }
   }
+  return 0;
+}
 
-  // 2. Threes on the board: drop those no longer threes, follow the others'
-  // naming stone.
-  {
-    TPairList<kBoardThreeCapacity>& list = b.BoardThreeList;
-    int16_t goneKey[kBoardThreeCapacity];
-    int16_t goneDir[kBoardThreeCapacity];
-    int gone = 0;
-    const int n = list.count;
-    for (int i = 1; i <= n; ++i) {
-      const int d = list.dirs[i];
-      if (d < 1 || d > 4) continue;
-      const int key = list.cells[i];
-      const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[key][d]);
-      if (t.code != kCodeThree) {
-        goneKey[gone] = static_cast<int16_t>(key);
-        goneDir[gone] = static_cast<int16_t>(d);
-        ++gone;
-      } else if (t.threeKeyOffset != 0) {
-        list.cells[i] = static_cast<int16_t>(CellAt(key, d, t.threeKeyOffset));
-      }
+// Threes on the board: drop those no longer threes, follow the others'
+// naming stone.
+template <int X>
+void TVctSearcher::RepairBoardThrees() {
+  TPairList<kBoardThreeCapacity>& list = Book[X].BoardThreeList;
+  int16_t goneKey[kBoardThreeCapacity];
+  int16_t goneDir[kBoardThreeCapacity];
+  int gone = 0;
+  const int n = list.count;
+  for (int i = 1; i <= n; ++i) {
+    const int d = list.dirs[i];
+    if (d < 1 || d > 4) continue;
+    const int key = list.cells[i];
+    const linethreat::LineThreat t = LineThreatAt<X>(key, d);
+    if (t.code != kCodeThree) {
+      goneKey[gone] = static_cast<int16_t>(key);
+      goneDir[gone] = static_cast<int16_t>(d);
+      ++gone;
+    } else if (t.threeKeyOffset != 0) {
+      list.cells[i] = static_cast<int16_t>(CellAt(key, d, t.threeKeyOffset));
     }
-    for (int i = 0; i < gone; ++i) RemoveBoardThree(list, goneKey[i], goneDir[i]);
   }
+  for (int i = 0; i < gone; ++i) RemoveBoardThree(list, goneKey[i], goneDir[i]);
+}
 
-  // 3. The line neighbours.
-  for (int d = 1; d <= 4; ++d) {
-    const TLineNeighbours& nb = LineNeighbours[c][d];
-    for (int k = 0; k < nb.count; ++k) {
-      const int q = nb.cell[k];
-      const int32_t state = cells[q];
-      if (state == kEmpty) {
-        TCellThreat& ct = b.cell[q];
-        const int32_t old = ct.code[d - 1];
-        const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[q][d]);
-        const int32_t code = t.code;
-        ct.code[d - 1] = code;
-        if (old == kCodeThree && code != kCodeThree) {
-          RemoveThreeThreat(b.ThreeThreatList, q, d);
-        } else if (old != kCodeThree && code == kCodeThree) {
-          if (!AppendPair(b.ThreeThreatList, q, d)) ReportOverflow(kTooManyThreeThreats<X>);
-        }
-        if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, t.keyOffset1);
-        ct.codeSum += code - old;
-        const int32_t comb = CombinedCodeTable[ct.codeSum];
-        const bool wasFour = IsFourCode(ct.combined);
-        if (IsFourCode(comb) && !wasFour) {
-          if (!AppendCell(b.FoursList, q)) ReportOverflow(kTooManyFours<X>);
-        } else if (!IsFourCode(comb) && wasFour) {
-          RemoveFour(b.FoursList, q);
-        }
-        ct.combined = comb;
-      } else if (state == X) {
-        const linethreat::LineThreat t = linethreat::Classify<X>(decl::LineRecords[q][d]);
-        if (t.code == kCodeThree) {
-          const int key = CellAt(q, d, t.threeKeyOffset);
-          if (!ContainsPair(b.BoardThreeList, key, d) && !AppendPair(b.BoardThreeList, key, d))
-            ReportOverflow(kTooManyBoardThrees<X>);
-        }
+// A line neighbour q (state as the board shows it) of the changed cell, in
+// direction d: an empty one follows its code, one of X's stones its three.
+template <int X>
+inline void TVctSearcher::RepairNeighbour(int q, int d, int32_t state) {
+  TThreatBook& b = Book[X];
+  if (state == kEmpty) {
+    TCellThreat& ct = b.cell[q];
+    const int32_t old = ct.code[d - 1];
+    const linethreat::LineThreat t = LineThreatAt<X>(q, d);
+    const int32_t code = t.code;
+    if (code == old) {
+      // Nothing but a four's defence cell can have moved.
+      if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, t.keyOffset1);
+      return;
+    }
+    ct.code[d - 1] = code;
+    if (old == kCodeThree && code != kCodeThree) {
+      RemoveThreeThreat(b.ThreeThreatList, q, d);
+    } else if (old != kCodeThree && code == kCodeThree) {
+      if (!AppendPair(b.ThreeThreatList, q, d)) NoteOverflow<X>(kTooManyThreeThreats<X>);
+    }
+    if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, t.keyOffset1);
+    ct.codeSum += code - old;
+    const int32_t comb = CombinedCodeOfSum(ct.codeSum);
+    const bool wasFour = IsFourCode(ct.combined);
+    if (IsFourCode(comb) && !wasFour) {
+      if (!AppendCell(b.FoursList, q)) NoteOverflow<X>(kTooManyFours<X>);
+    } else if (!IsFourCode(comb) && wasFour) {
+      RemoveFour(b.FoursList, q);
+    }
+    ct.combined = comb;
+  } else if (state == X) {
+    const linethreat::LineThreat t = LineThreatAt<X>(q, d);
+    if (t.code == kCodeThree) {
+      const int key = CellAt(q, d, t.threeKeyOffset);
+      if (!ContainsPair(b.BoardThreeList, key, d) && !AppendPair(b.BoardThreeList, key, d))
+        NoteOverflow<X>(kTooManyBoardThrees<X>);
+    }
+  }
+}
+
+// X's repair, and with Both the other colour's in the same walk over the line
+// neighbours. Each colour's lists change in the order of its own repair run
+// alone (the colours share nothing but the board), so one walk is two.
+template <int X, bool Both>
+[[gnu::flatten]] TThreatRepair TVctSearcher::Repair(int c, int mode) {
+  constexpr int Y = OpponentOf(X);
+  Lines.Follow(c);
+  TThreatRepair r;
+  bool doneX = false;
+  bool doneY = !Both;
+  r.first = RepairCell<X>(c, mode, doneX);
+  if (!doneX) RepairBoardThrees<X>();
+  if constexpr (Both) {
+    DeferredColour = Y;
+    r.second = RepairCell<Y>(c, mode, doneY);
+    if (!doneY) RepairBoardThrees<Y>();
+  }
+  const int32_t* const cells = decl::Cells;
+  if (!doneX || !doneY) {
+    for (int d = 1; d <= 4; ++d) {
+      const TLineNeighbours& nb = LineNeighbours[c][d];
+      for (int k = 0; k < nb.count; ++k) {
+        const int q = nb.cell[k];
+        const int32_t state = cells[q];
+        if (!doneX) RepairNeighbour<X>(q, d, state);
+        if constexpr (Both)
+          if (!doneY) RepairNeighbour<Y>(q, d, state);
       }
     }
+  }
+  if constexpr (Both) {
+    DeferredColour = 0;
+    const char* text = DeferredOverflow;
+    DeferredOverflow = nullptr;
+    if (text != nullptr) ReportOverflow(text);
   }
   return r;
+}
+
+template <int X>
+int32_t TVctSearcher::UpdateThreats(int c, int mode) {
+  return Repair<X, false>(c, mode).first;
+}
+
+template <int A>
+TThreatRepair TVctSearcher::UpdateBothThreats(int c, int mode) {
+  return Repair<A, true>(c, mode);
 }
 
 template <int X>
@@ -274,10 +344,12 @@ int32_t TVctSearcher::FindFourThree() const {
   return 0;
 }
 
-template int32_t TVctSearcher::ClassifyCell<kBlack>(int);
-template int32_t TVctSearcher::ClassifyCell<kWhite>(int);
+template int32_t TVctSearcher::ClassifyIndexed<kBlack>(int);
+template int32_t TVctSearcher::ClassifyIndexed<kWhite>(int);
 template int32_t TVctSearcher::UpdateThreats<kBlack>(int, int);
 template int32_t TVctSearcher::UpdateThreats<kWhite>(int, int);
+template TThreatRepair TVctSearcher::UpdateBothThreats<kBlack>(int, int);
+template TThreatRepair TVctSearcher::UpdateBothThreats<kWhite>(int, int);
 template int32_t TVctSearcher::FindFourThree<kBlack>() const;
 template int32_t TVctSearcher::FindFourThree<kWhite>() const;
 

@@ -31,8 +31,7 @@ int32_t TVctSearcher::VcfTry(int q, int ply, int depthLimit, int plyOffset, int 
 
   cells[q] = A;
   ++VcfNodes;
-  const int32_t r = UpdateThreats<A>(q, 0);
-  UpdateThreats<D>(q, 0);
+  const int32_t r = UpdateBothThreats<A>(q, 0).first;
   if (r != kCodeFour && !BookkeepingOverflow) platform::ShowMessageBox("Baj Van: VCF_DB");
 
   const int e = FourDefence(A, q);
@@ -40,8 +39,7 @@ int32_t TVctSearcher::VcfTry(int q, int ply, int depthLimit, int plyOffset, int 
     // Bookkeeping that names no free answer is broken (an overflow dropped
     // entries): a stone on it would land outside the board.
     cells[q] = kEmpty;
-    UpdateThreats<A>(q, A);
-    UpdateThreats<D>(q, A);
+    UpdateBothThreats<A>(q, A);
     if (slot != 0) ++VcfRankBudget[slot];
     return 0;
   }
@@ -49,8 +47,7 @@ int32_t TVctSearcher::VcfTry(int q, int ply, int depthLimit, int plyOffset, int 
 
   cells[e] = D;
   ++VcfNodes;
-  UpdateThreats<A>(e, 0);
-  const int32_t r2 = UpdateThreats<D>(e, 0);
+  const int32_t r2 = UpdateBothThreats<A>(e, 0).second;
   if (r2 == kCodeFour) {
     if (ply < depthLimit) VcfForcedCell = FourDefence(D, e);
   } else {
@@ -63,11 +60,9 @@ int32_t TVctSearcher::VcfTry(int q, int ply, int depthLimit, int plyOffset, int 
 
   if (slot != 0) ++VcfRankBudget[slot];
   cells[e] = kEmpty;
-  UpdateThreats<A>(e, D);
-  UpdateThreats<D>(e, D);
+  UpdateBothThreats<A>(e, D);
   cells[q] = kEmpty;
-  UpdateThreats<A>(q, A);
-  UpdateThreats<D>(q, A);
+  UpdateBothThreats<A>(q, A);
   return result == A ? A : 0;
 }
 

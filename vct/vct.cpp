@@ -133,23 +133,54 @@ void FitLineNeighbours() {
   g_neighbours_height = decl::GameHeight;
 }
 
+// A sum of four codes names its codes (they are base-4 repunits), so the
+// table and the thresholds give every cell its combined code.
+constexpr bool CombinedCodesAgree() {
+  for (int i = 1; i <= 9; ++i)
+    for (int j = 1; j <= 9; ++j)
+      for (int k = 1; k <= 9; ++k)
+        for (int l = 1; l <= 9; ++l) {
+          const int32_t a = kCodeOfIndex[i], b = kCodeOfIndex[j], c = kCodeOfIndex[k], d = kCodeOfIndex[l];
+          const int32_t combined = CombineDirectionCodes(a, b, c, d);
+          if (CombinedCodeTable[a + b + c + d] != combined || CombinedCodeOfSum(a + b + c + d) != combined)
+            return false;
+        }
+  return true;
+}
+static_assert(CombinedCodesAgree());
+
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// The ring lists of every cell: the same for every searcher, so built once.
+struct TRingTables {
+  TVctSearcher::TRing two[kCellCount + 1] = {};
+  TVctSearcher::TRing three[kCellCount + 1] = {};
+  TRingTables() {
+    for (int m = 1; m <= kCellCount; ++m) {
+      const int x = CellX(m), y = CellY(m);
+      // Ring 1, then ring 2 (then ring 3 for the wider list).
+      for (int ring = 1; ring <= 3; ++ring)
+        for (int dx = -ring; dx <= ring; ++dx)
+          for (int dy = -ring; dy <= ring; ++dy) {
+            if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+            if (!OnBoard(x + dx, y + dy)) continue;
+            const auto cell = static_cast<int16_t>(CellIndex(x + dx, y + dy));
+            if (ring <= 2) two[m].cells[two[m].count++] = cell;
+            three[m].cells[three[m].count++] = cell;
+          }
+    }
+  }
+};
+
+}  // namespace
 
 TVctSearcher::TVctSearcher(EngineObject& owner) : TAbility(owner) {
   FitLineNeighbours();
-  for (int m = 1; m <= kCellCount; ++m) {
-    const int x = CellX(m), y = CellY(m);
-    // Ring 1, then ring 2 (then ring 3 for the wider list).
-    for (int ring = 1; ring <= 3; ++ring)
-      for (int dx = -ring; dx <= ring; ++dx)
-        for (int dy = -ring; dy <= ring; ++dy) {
-          if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
-          if (!OnBoard(x + dx, y + dy)) continue;
-          const auto cell = static_cast<int16_t>(CellIndex(x + dx, y + dy));
-          if (ring <= 2) SearchRingCells2[m].cells[SearchRingCells2[m].count++] = cell;
-          SearchRingCells3[m].cells[SearchRingCells3[m].count++] = cell;
-        }
-  }
+  static const TRingTables rings;
+  std::copy(std::begin(rings.two), std::end(rings.two), std::begin(SearchRingCells2));
+  std::copy(std::begin(rings.three), std::end(rings.three), std::begin(SearchRingCells3));
   std::memset(static_cast<void*>(Book), 0, sizeof Book);
   // Every list a proof-search node walks, for the deepest path allowed; the
   // search itself then allocates nothing.
@@ -189,18 +220,20 @@ int32_t TVctSearcher::AnalyseBoard() {
   FiveOnBoard[1] = FiveOnBoard[2] = 0;
   BookkeepingOverflow = false;
   for (int x = kBlack; x <= kWhite; ++x) {
+    // Nothing reads a list past its count.
     TThreatBook& b = Book[x];
-    std::memset(&b.FoursList, 0, sizeof b.FoursList);
-    std::memset(&b.ThreeThreatList, 0, sizeof b.ThreeThreatList);
-    std::memset(&b.BoardThreeList, 0, sizeof b.BoardThreeList);
+    b.FoursList.count = 0;
+    b.ThreeThreatList.count = 0;
+    b.BoardThreeList.count = 0;
   }
 
   int fivePoints[3] = {};
   int lastFivePoint[3] = {};
   int lastOpenFour[3] = {};
+  Lines.Sync();
   for (int m = 1; m <= kCellCount; ++m) {
-    const int32_t b = ClassifyCell<kBlack>(m);
-    const int32_t w = ClassifyCell<kWhite>(m);
+    const int32_t b = ClassifyIndexed<kBlack>(m);
+    const int32_t w = ClassifyIndexed<kWhite>(m);
     switch (decl::Cells[m]) {
       case kEmpty:
         if (b == kCodeFive) ++fivePoints[kBlack], lastFivePoint[kBlack] = m;

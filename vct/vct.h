@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "brain/declarations.h"
+#include "brain/line_index.h"
 #include "brain/time_guard.h"
 #include "brain/types.h"
 #include "players/ability.h"
@@ -53,6 +54,18 @@ extern const std::array<std::array<int32_t, 10>, 10> VctPairValues;
 // the 495 sums of four codes have entries, all others are 0. Immutable.
 extern const std::array<int32_t, kCodeSumCount> CellValueTable;
 extern const std::array<int32_t, kCodeSumCount> CombinedCodeTable;
+
+// The combined code from the sum of four codes: they are base-4 repunits,
+// so four of one code stay below the next (4 * 341 < 1365), and the sum alone
+// tells the strongest code and whether two fours meet. What the table above
+// holds, without its 350 KB.
+constexpr int32_t CombinedCodeOfSum(int32_t sum) {
+  return sum >= kCodeFive           ? kCodeFive
+         : sum >= 2 * kCodeFour     ? kCodeOpenFour
+         : sum >= kCodeFour         ? kCodeFour
+         : sum >= kCodeThree        ? kCodeThree
+                                    : kCodeNothing;
+}
 
 // Five-or-better for X decides the game; four cells are 1365 and 5461.
 constexpr bool IsFourCode(int32_t combined) {
@@ -136,6 +149,12 @@ struct TVcfLine {
   int32_t Moves[kCellCount + 1];
   int32_t Replies[kCellCount + 1];
   int32_t Length;
+};
+
+// What a stone's repair returns for the two colours, in the order repaired.
+struct TThreatRepair {
+  int32_t first = 0;
+  int32_t second = 0;
 };
 
 // The values of a proof-search node that the transposition table reads and
@@ -326,14 +345,22 @@ class TVctSearcher : public TAbility {
 
   // Full classification of cell c for colour X; returns its combined code.
   template <int X>
-  int32_t ClassifyCell(int c);
+  int32_t ClassifyCell(int c) {
+    Lines.Sync();
+    return ClassifyIndexed<X>(c);
+  }
   // Repair after the stone on c was placed (mode 0) or a stone of colour
   // `mode` was removed; the board already shows the new state. Returns the
-  // threat an own placed stone made (5461, 1365, 341), else 0.
+  // threat an own placed stone made (5461, 1365, 341), else 0. Between two
+  // board analyses every change of the board goes through this repair.
   template <int X>
   int32_t UpdateThreats(int c, int mode);
   int32_t UpdateThreatsBlack(int c, int mode) { return UpdateThreats<kBlack>(c, mode); }
   int32_t UpdateThreatsWhite(int c, int mode) { return UpdateThreats<kWhite>(c, mode); }
+  // UpdateThreats<A> and then that of A's opponent, in one walk over the
+  // line neighbours; first and second are their results.
+  template <int A>
+  TThreatRepair UpdateBothThreats(int c, int mode);
   // A cell from which X wins by force against Y (open or double four, or a
   // four-three whose forced block gives Y no four), first in list order; 0.
   template <int X>
@@ -421,6 +448,29 @@ class TVctSearcher : public TAbility {
   void ReportOverflow(const char* text);
 
  private:
+  // ClassifyCell on the line index as it stands.
+  template <int X>
+  int32_t ClassifyIndexed(int c);
+  // The threat of colour X on the line through c in direction d.
+  template <int X>
+  linethreat::LineThreat LineThreatAt(int c, int d) const {
+    return linethreat::ClassifyIndex<X>(Lines.Of<X>(c, d), decl::LineRecords[c][d]);
+  }
+  template <int X, bool Both>
+  TThreatRepair Repair(int c, int mode);
+  // The repair's steps: the changed cell itself (done: nothing more of X's
+  // bookkeeping is read before the stone goes), the threes on the board, one
+  // line neighbour.
+  template <int X>
+  int32_t RepairCell(int c, int mode, bool& done);
+  template <int X>
+  void RepairBoardThrees();
+  template <int X>
+  void RepairNeighbour(int q, int d, int32_t state);
+  // A list that could not take an entry: reported at once, or held back for
+  // the colour whose repair runs inside the other's.
+  template <int X>
+  void NoteOverflow(const char* text);
   template <int X>
   void DropThreeThreats(int c);
   template <int X>
@@ -448,6 +498,13 @@ class TVctSearcher : public TAbility {
 
   // Per-level lists of the proof search; allocated with the searcher.
   std::unique_ptr<TVctFrame[]> Frames;
+  // The lines of the board the bookkeeping follows: the board analysis
+  // brings it to the board, every repair follows its cell.
+  lineindex::TLineIndex Lines;
+  // While both colours are repaired in one walk: the second colour, and the
+  // first report its lists gave, sent once the walk is done.
+  int32_t DeferredColour = 0;
+  const char* DeferredOverflow = nullptr;
   // Keys of the ordering under way (never held across a child search).
   int32_t OrderKeys[kThreeThreatCapacity + 1] = {};
 };

@@ -68,15 +68,13 @@ int32_t TVctSearcher::VctTry(const TVctParams& node, int c, int forced, const TV
                   node.QuietMoveBudget, node.EllenFourLinkSzam, 0};
   const int32_t stored = HashProbe<A>(probe);
   ++IterationNodes;
-  UpdateThreats<A>(c, 0);
-  UpdateThreats<D>(c, 0);
+  UpdateBothThreats<A>(c, 0);
   (attacker ? DefenderForcedCell : AttackerForcedCell) = forced;
 
   auto takeBack = [&] {
     decl::Cells[c] = kEmpty;
     hash::RemoveStoneKey(placer, c);
-    UpdateThreats<A>(c, placer);
-    UpdateThreats<D>(c, placer);
+    UpdateBothThreats<A>(c, placer);
   };
   int32_t result = stored;
   if (stored == kProbeStoreHere || stored == kProbeNoSlot) {

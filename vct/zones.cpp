@@ -100,12 +100,10 @@ void TVctSearcher::MarkVcfZone() {
     if (k < length && reply) {
       decl::Cells[a] = A;
       ++VcfNodes;
-      UpdateThreats<A>(a, 0);
-      UpdateThreats<D>(a, 0);
+      UpdateBothThreats<A>(a, 0);
       decl::Cells[r] = D;
       ++VcfNodes;
-      UpdateThreats<A>(r, 0);
-      UpdateThreats<D>(r, 0);
+      UpdateBothThreats<A>(r, 0);
     }
     if (reply) {
       for (int d = 1; d <= 4; ++d) {
@@ -133,11 +131,9 @@ void TVctSearcher::MarkVcfZone() {
     if (a < 1 || a > kCellCount || r < 1 || r > kCellCount) continue;
     if (decl::Cells[a] != A || decl::Cells[r] != D) continue;  // never placed
     decl::Cells[r] = kEmpty;
-    UpdateThreats<A>(r, D);
-    UpdateThreats<D>(r, D);
+    UpdateBothThreats<A>(r, D);
     decl::Cells[a] = kEmpty;
-    UpdateThreats<A>(a, A);
-    UpdateThreats<D>(a, A);
+    UpdateBothThreats<A>(a, A);
   }
 
   int16_t* const cells = DefenderZoneCells[D];
