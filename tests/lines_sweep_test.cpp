@@ -131,7 +131,9 @@ void ReferenceWalk(const lg::Tree& tree, int n, const int* content, int& score, 
 // Every content of empty, own, opponent, blocked and imagined empty cells.
 // The members agree with the reference walk; the flags are the union of
 // those of every own/empty reading of the imagined stones and fall only on
-// empty cells; no line scores more than ten imagined stones.
+// empty cells; no line scores more than ten imagined stones; a line with at
+// most one own or imagined stone within four cells of the centre scores and
+// flags nothing (the rating of quiet moves passes over such cells).
 TEST(LineSweep, ImaginedStonesMatchTheTreeWalk) {
   const lg::Tree& tree = ModelTree();
   // Real results with blocked cells, by base-4 content.
@@ -162,6 +164,11 @@ TEST(LineSweep, ImaginedStonesMatchTheTreeWalk) {
     ASSERT_EQ(LineScore, score) << checked;
     ASSERT_EQ(FlagMask(), flags) << checked;
     maxScore = std::max(maxScore, score);
+    int near = 0;  // slots 0..7 are the offsets -4..+4
+    for (int s = 0; s < 8; ++s) near += content[s] == kCellOwn || content[s] == kCellImagined;
+    if (near <= 1) {
+      ASSERT_TRUE(score == 0 && flags == 0) << checked;
+    }
 
     int imagined[lg::kSlots], m = 0, base = 0, emptyMask = 0;
     for (int s = 0; s < lg::kSlots; ++s) {

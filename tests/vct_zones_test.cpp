@@ -2,6 +2,7 @@
 // marking makes of the attacker's fours, the rating and order of quiet
 // moves, and the defender's zone built from a continuous-four line, each
 // also with the colours exchanged.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -163,6 +164,67 @@ TEST_F(VctZonesTest, ThreatPotentialCandidatesOnAPosition) {
   }
   EXPECT_FALSE(lists[0].empty());
   EXPECT_EQ(lists[0], lists[1]);
+}
+
+// The rating passes over cells with at most one of the attacker's stones or
+// imagined stones within four cells on each line: it must list what asking
+// every cell's threat potential lists, value and order alike.
+TEST_F(VctZonesTest, RatingPassesOverFarCellsWithoutChangingTheList) {
+  std::vector<Position> positions = {kThreeInARow, kFourThree,  kTwoFours, kFoursPastCounterFour,
+                                     kQuietWin,    kCounterFour, kNoWin,    {"", "", kBlack},
+                                     {"A1 A2 T20 T18", "A3 T19", kBlack}};
+  // Middle games of 20 to 35 stones around the centre, fours and all.
+  uint32_t seed = 99;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 134775813u + 1u;
+    return static_cast<uint32_t>((static_cast<uint64_t>(seed) * n) >> 32);
+  };
+  for (int g = 0; g < 16; ++g) {
+    std::vector<int> taken;
+    Position p{"", "", 1 + g % 2};
+    const int stones = 20 + static_cast<int>(next(16));
+    while (static_cast<int>(taken.size()) < stones) {
+      const int m = CellIndex(5 + static_cast<int>(next(11)), 5 + static_cast<int>(next(11)));
+      if (std::count(taken.begin(), taken.end(), m) > 0) continue;
+      (taken.size() % 2 == 0 ? p.black : p.white) += Name(m) + " ";
+      taken.push_back(m);
+    }
+    positions.push_back(p);
+  }
+  int listed = 0;
+  int withZone = 0;
+  for (const Position& base : positions) {
+    for (const Position& p : {base, Swapped(base)}) {
+      SCOPED_TRACE(p.black + "/ " + p.white);
+      SetUp();
+      Analyse(p);
+      const int a = p.toMove;
+      auto list = [&] {
+        std::vector<std::pair<int, int32_t>> out;
+        for (int i = 1; i <= searcher->ThreatPotentialCount[a]; ++i)
+          out.emplace_back(searcher->ThreatPotentialCells[a][i], searcher->ThreatPotentialValues[a][i]);
+        return out;
+      };
+      a == kBlack ? searcher->ThreatPotentialCandidatesBlack() : searcher->ThreatPotentialCandidatesWhite();
+      const auto rated = list();
+      MarkFourZones(a);
+      withZone += !ZoneStones().empty();
+      if (a == kBlack) {
+        searcher->RateQuietMoves<kBlack>([this](int m) {
+          return lines::ThreatPotential<kBlack>(vct::TThreatView<kBlack>{*searcher}, m);
+        });
+      } else {
+        searcher->RateQuietMoves<kWhite>([this](int m) {
+          return lines::ThreatPotential<kWhite>(vct::TThreatView<kWhite>{*searcher}, m);
+        });
+      }
+      EXPECT_EQ(rated, list());
+      listed += !rated.empty();
+    }
+  }
+  // The positions reach both sides of the shortcut.
+  EXPECT_GT(listed, 20);
+  EXPECT_GT(withZone, 10);
 }
 
 // A line of one four-three: nothing is placed; the zone holds the move, the

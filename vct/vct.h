@@ -495,6 +495,14 @@ class TVctSearcher : public TAbility {
                  bool confirm);
   template <int A>
   bool ContinuousFourStands(int ply);
+  // The rating's shortcut. A line through m scores or flags anything only
+  // with two or more of A's stones or imagined stones within four cells of m
+  // (fewer make no three through m), so a cell with at most one on every
+  // line has threat potential 0. The imagined ones are counted per line once
+  // the zone marking is done.
+  void CountImaginedReach();
+  template <int A>
+  bool OutOfThreatReach(int m) const;
 
   // Per-level lists of the proof search; allocated with the searcher.
   std::unique_ptr<TVctFrame[]> Frames;
@@ -507,6 +515,9 @@ class TVctSearcher : public TAbility {
   const char* DeferredOverflow = nullptr;
   // Keys of the ordering under way (never held across a child search).
   int32_t OrderKeys[kThreeThreatCapacity + 1] = {};
+  // Per cell and direction - 1: the imagined stones of the zone generation
+  // within four cells of it on that line, as they count there.
+  uint8_t ImaginedReach[kCellCount + 1][4] = {};
 };
 
 // ---------------------------------------------------------------------------

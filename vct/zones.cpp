@@ -6,6 +6,7 @@
 // the line's own cells, the blocks of its fours, the cells where a forced
 // reply could grow a three into a four, and the blocks of the final three.
 #include <algorithm>
+#include <cstring>
 
 #include "lines/line_tree.h"
 #include "lines/threat_potential.h"
@@ -55,11 +56,41 @@ void TVctSearcher::MarkFourZones() {
   }
 }
 
+void TVctSearcher::CountImaginedReach() {
+  std::memset(ImaginedReach, 0, sizeof ImaginedReach);
+  const int64_t generation = lines::CurrentGeneration;
+  for (int z = 1; z <= kCellCount; ++z) {
+    if (lines::VirtualStoneStamp[z] != generation) continue;
+    // Lines are symmetric: z lies within four cells of q exactly when q lies
+    // within four of z. On its own direction's line z is no imagined stone.
+    for (int d = 1; d <= 4; ++d) {
+      if (d == lines::VirtualStoneDirection[z]) continue;
+      const int16_t* line = decl::LineRecords[z][d].c;
+      for (int k = 3; k <= 11; ++k)
+        if (k != 7 && line[k] != 0) ++ImaginedReach[line[k]][d - 1];
+    }
+  }
+}
+
+template <int A>
+bool TVctSearcher::OutOfThreatReach(int m) const {
+  for (int d = 1; d <= 4; ++d) {
+    // A's stones at -4..+4 are code 1 in the line index; two count as many.
+    const uint32_t v = Lines.Of<A>(m, d);
+    const uint32_t own = v & ~(v >> 1) & 0x5555u;
+    if ((own != 0) + ((own & (own - 1)) != 0) + ImaginedReach[m][d - 1] >= 2) return false;
+  }
+  return true;
+}
+
 template <int A>
 void TVctSearcher::ThreatPotentialCandidates() {
   MarkFourZones<A>();
+  CountImaginedReach();
   const TThreatView<A> view{*this};
-  RateQuietMoves<A>([&view](int m) { return lines::ThreatPotential<A>(view, m); });
+  RateQuietMoves<A>([this, &view](int m) {
+    return OutOfThreatReach<A>(m) ? 0 : lines::ThreatPotential<A>(view, m);
+  });
 }
 
 template <int A>
