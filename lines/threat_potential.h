@@ -62,13 +62,25 @@ int32_t ThreatPotential(const Tables& searcher, int c, Hook hook = {}) {
   int32_t p = 0;
   const decl::TLineRecord* lines = decl::LineRecords[c];
 
+  int32_t ownScore[5];
   for (int d = 1; d <= 4; ++d) {
     LineThreatGains<Own>(lines[d], d, CurrentGeneration);
     hook(PotentialStage::kOwnLines);
+    ownScore[d] = LineScore;
     p += LineScore;
     detail::CollectGainCells(lines[d], d);
   }
   const int n = GainCellCount;
+  if (n == 0) {
+    // No gain cell, so no candidate stone: the second look at c's lines
+    // reads what the first read, and scores what it scored.
+    for (int d = 1; d <= 4; ++d) {
+      LineScore = ownScore[d];
+      hook(PotentialStage::kOwnLinesAgain);
+      p += LineScore;
+    }
+    return p;
+  }
 
   // Cells flagged from here on are not visited themselves, but count as
   // imagined stones for every later call. What c held is put back, so no

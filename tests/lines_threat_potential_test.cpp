@@ -93,6 +93,16 @@ TEST_F(ThreatPotentialTest, EmptyBoardAndLoneStone) {
   EXPECT_EQ(o.p, 0);
 }
 
+// A five flags no gain cell: the second look at c's lines finds the five again.
+TEST_F(ThreatPotentialTest, FiveWithoutGainCells) {
+  const Outcome o = PotentialOfBoth({"K10 L10 M10 N10", "I10 O10"}, "J10");
+  EXPECT_EQ(o.p, 6000);
+  EXPECT_EQ(o.calls, 8);
+  EXPECT_TRUE(o.gains.empty());
+  EXPECT_EQ(o.scores.at(PotentialStage::kOwnLines), 3000);
+  EXPECT_EQ(o.scores.at(PotentialStage::kOwnLinesAgain), 3000);
+}
+
 TEST_F(ThreatPotentialTest, ClosedThree) {
   const Outcome o = PotentialOfBoth({"K10 L10", "M10"}, "J10");
   EXPECT_EQ(o.p, 380);
