@@ -242,13 +242,15 @@ template <int X>
 inline void TVctSearcher::RepairNeighbour(int q, int d, int32_t state) {
   TThreatBook& b = Book[X];
   if (state == kEmpty) {
+    // Only the code and a four's winning cell are read here: straight from
+    // the table entry.
     TCellThreat& ct = b.cell[q];
     const int32_t old = ct.code[d - 1];
-    const linethreat::LineThreat t = LineThreatAt<X>(q, d);
-    const int32_t code = t.code;
+    const uint32_t e = linethreat::detail::kThreatTable[Lines.Of<X>(q, d)];
+    const int32_t code = linethreat::detail::kCodeOfEntry[e & 15u];
     if (code == old) {
       // Nothing but a four's defence cell can have moved.
-      if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, t.keyOffset1);
+      if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, linethreat::detail::SignedNibble(e, 4));
       return;
     }
     ct.code[d - 1] = code;
@@ -257,7 +259,7 @@ inline void TVctSearcher::RepairNeighbour(int q, int d, int32_t state) {
     } else if (old != kCodeThree && code == kCodeThree) {
       if (!AppendPair(b.ThreeThreatList, q, d)) NoteOverflow<X>(kTooManyThreeThreats<X>);
     }
-    if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, t.keyOffset1);
+    if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, linethreat::detail::SignedNibble(e, 4));
     ct.codeSum += code - old;
     const int32_t comb = CombinedCodeOfSum(ct.codeSum);
     const bool wasFour = IsFourCode(ct.combined);
