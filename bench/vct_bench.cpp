@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   decl::InitDeclarations();
   linethreat::InitLineThreat();
   hash::InitHash();
+  hash::PrepareTables();  // as the engine's start-up does
   lines::InitVirtualStoneMaps();
   costsquares::InitZoneStamps();
   Owner owner;

@@ -1,6 +1,7 @@
 #include "brain/hash.h"
 
 #include "brain/random.h"
+#include "platform/memory.h"
 
 namespace tessel::hash {
 
@@ -89,6 +90,14 @@ void ResetHashTables() {
 }
 
 void InitHash() { ResetHashTables(); }
+
+void PrepareTables() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  platform::PrepareLargeTable(HashHeaders, sizeof HashHeaders);
+  platform::PrepareLargeTable(HashPositions, sizeof HashPositions);
+}
 
 void DoneHash() {}
 

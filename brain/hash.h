@@ -116,6 +116,10 @@ bool IsPrime(int32_t n);
 
 // Start-up step: ResetHashTables.
 void InitHash();
+// Start-up step of the engine, once per process: memory for every page of the
+// tables now, on huge pages where the system offers them, so that no search
+// waits for a first touch and random probes miss fewer address translations.
+void PrepareTables();
 // Stop step: nothing to release.
 void DoneHash();
 

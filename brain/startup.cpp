@@ -38,6 +38,7 @@ struct ModuleSteps {
 constexpr ModuleSteps kModules[] = {
     {decl::InitDeclarations, decl::DoneDeclarations},  // game state, line records, data folder
     {hash::InitHash, hash::DoneHash},                   // cell keys, transposition tables
+    {hash::PrepareTables, Nothing},                     // the tables' memory
     {book::InitBook, Nothing},                          // opening book variables
     {EmptyPlayersArray, Nothing},                       // player declarations
     {util::InitUtil, Nothing},                          // board utilities: seeds the generators

@@ -127,6 +127,19 @@ TEST(HashTables, InitHashIsAReset) {
   EXPECT_EQ(ColourBitSets[kBlack], TBitSet{});
 }
 
+// The start-up step gives the tables memory and touches no entry, however
+// often it runs.
+TEST(HashTables, PreparingTheTablesKeepsTheirEntries) {
+  ResetHashTables();
+  SetSlotResult(HashHeaders[0][7], kRefuted);
+  HashPositions[1][kHashTableSize - 1].White.w[3] = 5;
+  PrepareTables();
+  PrepareTables();
+  EXPECT_EQ(SlotResult(HashHeaders[0][7]), kRefuted);
+  EXPECT_EQ(HashPositions[1][kHashTableSize - 1].White.w[3], 5u);
+  HashPositions[1][kHashTableSize - 1] = THashPosition{};
+}
+
 // Resets leave the headers alone; when the generation counter wraps, a slot
 // written in a long-gone generation of the same number must not come back.
 TEST(HashTables, GenerationWrapSweepsTheTables) {

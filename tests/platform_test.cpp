@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/event.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/message_box.h"
 #include "platform/thread.h"
 #include "platform/window_hooks.h"
@@ -207,6 +208,24 @@ TEST(Files, ExistsOnlyForFiles) {
   EXPECT_TRUE(FileExists(TESSEL_EXE));
   EXPECT_FALSE(FileExists(ExecutableFolder()));
   EXPECT_FALSE(FileExists(ExecutableFolder() + "no such file"));
+}
+
+// Preparing a table changes only where its memory comes from: what it held,
+// written before or never written, reads the same after, whole huge pages
+// inside it or not.
+TEST(Memory, PreparedTableKeepsItsContents) {
+  static unsigned char table[5 << 20];  // more than two huge pages, at any alignment
+  const size_t starts[] = {0, 1, 4095, 4096 + 17};
+  for (size_t i = 0; i < sizeof table; i += 4099) table[i] = static_cast<unsigned char>(i / 4099 + 1);
+  for (size_t start : starts) {
+    PrepareLargeTable(table + start, sizeof table - start - 3);
+    size_t changed = 0;
+    for (size_t i = 0; i < sizeof table; ++i)
+      changed += table[i] != (i % 4099 == 0 ? static_cast<unsigned char>(i / 4099 + 1) : 0);
+    EXPECT_EQ(changed, 0u) << "from " << start;
+  }
+  PrepareLargeTable(table + 10, 0);
+  EXPECT_EQ(table[0], 1);
 }
 
 }  // namespace
