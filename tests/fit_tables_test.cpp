@@ -154,13 +154,16 @@ TEST_F(FitTest, ValuesFromTheShapeCountsAreTheEvaluatorsValues) {
     patterns::MoveTables move;
     patterns::PositionTables position;
   };
-  std::vector<TableSet> sets(2);
+  std::vector<TableSet> sets(3);
   sets[0].name = "shipped";
-  const std::string folder = std::string(TESSEL_SOURCE_DIR) + "/data/TesselData/";
-  patterns::LoadMoveTables(folder, patterns::MoveTableFiles{}, sets[0].move);
-  ASSERT_TRUE(patterns::LoadPositionTables(folder, patterns::PositionTableFiles{}, sets[0].position));
-  sets[1].name = "distinct";
-  DistinctTables(sets[1].move, sets[1].position);
+  sets[1].name = "fitted";
+  for (int k = 0; k < 2; ++k) {
+    const std::string folder = std::string(TESSEL_SOURCE_DIR) + "/data/" + (k == 0 ? "TesselData/" : "fitted/");
+    patterns::LoadMoveTables(folder, patterns::MoveTableFiles{}, sets[k].move);
+    ASSERT_TRUE(patterns::LoadPositionTables(folder, patterns::PositionTableFiles{}, sets[k].position));
+  }
+  sets[2].name = "distinct";
+  DistinctTables(sets[2].move, sets[2].position);
 
   for (const TableSet& t : sets) {
     SCOPED_TRACE(t.name);

@@ -370,7 +370,9 @@ TEST_F(LoadTest, PositionErrorsStaySilentAndKeepWhatTheTablesHeld) {
 }
 
 // --- The committed tables --------------------------------------------------
-// What the evaluators rely on, checked on the tables the engine ships.
+// What the evaluators rely on, checked on the tables the engine ships
+// (data/TesselData) and on the fitted candidates (data/fitted) that may
+// replace them.
 
 namespace inv = table_invariants;
 using inv::Has;
@@ -394,7 +396,7 @@ class CommittedTables : public ::testing::TestWithParam<const char*> {
   std::string Folder() const { return std::string(TESSEL_SOURCE_DIR) + "/data/" + GetParam() + "/"; }
 };
 
-INSTANTIATE_TEST_SUITE_P(Folders, CommittedTables, ::testing::Values("TesselData"),
+INSTANTIATE_TEST_SUITE_P(Folders, CommittedTables, ::testing::Values("TesselData", "fitted"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_P(CommittedTables, AreCrLfFilesTheReadersAccept) {
