@@ -41,7 +41,7 @@ struct Problem {
 };
 
 struct Figures {
-  double samples = 0;     // weighted
+  double samples = 0;     // positions measured
   double log_likelihood = 0;  // mean, natural log
   double top1 = 0;        // share where the strong move has the highest value (first of equals)
   double in_margin = 0;   // share where it is within the split margin of the best

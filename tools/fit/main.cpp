@@ -72,23 +72,27 @@ Options ParseOptions(int argc, char** argv) {
     const std::string a = argv[i];
     if (i + 1 >= argc) Usage(("missing value after " + a).c_str());
     const std::string v = argv[++i];
-    if (a == "--data") o.data.push_back(v);
-    else if (a == "--start") o.start = v;
-    else if (a == "--out") o.out = v;
-    else if (a == "--held-out") o.held_out = v;
-    else if (a == "--validation-fold") o.validation_fold = std::stoi(v);
-    else if (a == "--validation") o.validation = v;
-    else if (a == "--fit" && (v == "move" || v == "position" || v == "both")) o.fit = v;
-    else if (a == "--move-target" && (v == "strong" || v == "position")) o.move_target_position = v == "position";
-    else if (a == "--rounds") o.rounds = std::stoi(v);
-    else if (a == "--iterations") o.iterations = std::stoi(v);
-    else if (a == "--share-iterations") o.share_iterations = std::stoi(v);
-    else if (a == "--threads") o.threads = std::stoi(v);
-    else if (a == "--mate-weight") o.mate_weight = std::stod(v);
-    else if (a == "--pull") o.pull = std::stod(v);
-    else if (a == "--ridge") o.ridge = std::stod(v);
-    else if (a == "--anchor") o.anchor = std::stod(v);
-    else Usage(("bad option " + a + " " + v).c_str());
+    try {
+      if (a == "--data") o.data.push_back(v);
+      else if (a == "--start") o.start = v;
+      else if (a == "--out") o.out = v;
+      else if (a == "--held-out") o.held_out = v;
+      else if (a == "--validation-fold") o.validation_fold = std::stoi(v);
+      else if (a == "--validation") o.validation = v;
+      else if (a == "--fit" && (v == "move" || v == "position" || v == "both")) o.fit = v;
+      else if (a == "--move-target" && (v == "strong" || v == "position")) o.move_target_position = v == "position";
+      else if (a == "--rounds") o.rounds = std::stoi(v);
+      else if (a == "--iterations") o.iterations = std::stoi(v);
+      else if (a == "--share-iterations") o.share_iterations = std::stoi(v);
+      else if (a == "--threads") o.threads = std::stoi(v);
+      else if (a == "--mate-weight") o.mate_weight = std::stod(v);
+      else if (a == "--pull") o.pull = std::stod(v);
+      else if (a == "--ridge") o.ridge = std::stod(v);
+      else if (a == "--anchor") o.anchor = std::stod(v);
+      else Usage(("bad option " + a + " " + v).c_str());
+    } catch (const std::logic_error&) {  // std::stoi, std::stod
+      Usage(("bad number after " + a).c_str());
+    }
   }
   if (o.data.empty() || o.start.empty() || o.out.empty()) Usage("--data, --start and --out are needed");
   return o;
