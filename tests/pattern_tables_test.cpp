@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "brain/declarations.h"
+#include "data/TesselData/table_invariants.h"
 #include "support/scratch_folder.h"
 
 namespace tessel::patterns {
@@ -451,59 +452,41 @@ TEST_F(LoadTest, PositionErrorsStaySilentAndKeepWhatTheTablesHeld) {
   EXPECT_EQ(u.FourThreeValue, 0);
 }
 
-// --- The shipped tables ----------------------------------------------------
-// What the evaluators rely on. Move values are own part + opponent part +
-// mixed part; the bounds below take every class combination as possible.
+// --- The committed tables --------------------------------------------------
+// What the evaluators rely on, checked on the tables the engine ships
+// (data/TesselData) and on the fitted candidates (data/fitted) that may
+// replace them.
 
-const std::string kShipped = std::string(TESSEL_SOURCE_DIR) + "/data/TesselData/";
+namespace inv = table_invariants;
+using inv::Has;
+using inv::HasNot;
+using inv::PartBound;
+using inv::SubMax;
+using inv::SubMin;
 
-constexpr int kFirstSub[kClassCount] = {0, 1, 2, 6, 22, 44, 77, 97, 111, 114};
-constexpr int kLastSub[kClassCount] = {0, 1, 5, 21, 43, 76, 96, 110, 113, 116};
-
-struct Shipped {
+struct Committed {
   MoveTables move;
   PositionTables position;
-  Shipped() {
-    LoadMoveTables(kShipped, MoveTableFiles{}, move);
-    EXPECT_TRUE(LoadPositionTables(kShipped, PositionTableFiles{}, position));
+  explicit Committed(const std::string& folder) {
+    const std::string path = std::string(TESSEL_SOURCE_DIR) + "/data/" + folder + "/";
+    LoadMoveTables(path, MoveTableFiles{}, move);
+    EXPECT_TRUE(LoadPositionTables(path, PositionTableFiles{}, position));
   }
 };
 
-int32_t SubMax(const SubCodeTable& s, int cls) {
-  return *std::max_element(s.begin() + kFirstSub[cls], s.begin() + kLastSub[cls] + 1);
-}
-int32_t SubMin(const SubCodeTable& s, int cls) {
-  return *std::min_element(s.begin() + kFirstSub[cls], s.begin() + kLastSub[cls] + 1);
-}
+class CommittedTables : public ::testing::TestWithParam<const char*> {
+ protected:
+  std::string Folder() const { return std::string(TESSEL_SOURCE_DIR) + "/data/" + GetParam() + "/"; }
+};
 
-// Extreme of quad + four sub-code values over the class combinations that
-// pass keep().
-int64_t PartBound(const QuadTable& q, const SubCodeTable& s, bool want_max,
-                  const std::function<bool(const std::array<int, 4>&)>& keep) {
-  int64_t best = want_max ? INT64_MIN : INT64_MAX;
-  for (int i = 0; i < kQuadEntries; ++i) {
-    std::array<int, 4> c = {i / 1000, i / 100 % 10, i / 10 % 10, i % 10};
-    if (!keep(c)) continue;
-    int64_t v = q[i];
-    for (int k : c) v += want_max ? SubMax(s, k) : SubMin(s, k);
-    best = want_max ? std::max(best, v) : std::min(best, v);
-  }
-  return best;
-}
+INSTANTIATE_TEST_SUITE_P(Folders, CommittedTables, ::testing::Values("TesselData", "fitted"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
-auto Has(int cls) {
-  return [cls](const std::array<int, 4>& c) { return std::find(c.begin(), c.end(), cls) != c.end(); };
-}
-auto HasNot(int cls) {
-  return [cls](const std::array<int, 4>& c) { return std::find(c.begin(), c.end(), cls) == c.end(); };
-}
-bool Any(const std::array<int, 4>&) { return true; }
-
-TEST(ShippedTables, AreCrLfFilesTheReadersAccept) {
+TEST_P(CommittedTables, AreCrLfFilesTheReadersAccept) {
   for (const char* name :
        {"M1Ertek.dat", "M1Sajat.dat", "M1Ellen.dat", "M1Vegyes.dat", "E6Ertek.dat", "E6Sajat.dat"}) {
     SCOPED_TRACE(name);
-    std::ifstream in(kShipped + name, std::ios::binary);
+    std::ifstream in(Folder() + name, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -513,11 +496,11 @@ TEST(ShippedTables, AreCrLfFilesTheReadersAccept) {
       ASSERT_TRUE(static_cast<unsigned char>(bytes[i]) < 128) << "non-ASCII at " << i;
     }
   }
-  Shipped t;  // loads without an error
+  Committed t(GetParam());  // loads without an error
 }
 
-TEST(ShippedTables, QuadsNeverWrap) {
-  Shipped t;
+TEST_P(CommittedTables, QuadsNeverWrap) {
+  Committed t(GetParam());
   auto check = [](const PairTable& m, const QuadTable& q) {
     for (int i = 0; i < kQuadEntries; ++i) {
       int a = i / 1000, b = i / 100 % 10, c = i / 10 % 10, d = i % 10;
@@ -530,8 +513,8 @@ TEST(ShippedTables, QuadsNeverWrap) {
   check(t.position.PairValues, t.position.QuadValues);
 }
 
-TEST(ShippedTables, ShapeOfTheTables) {
-  Shipped t;
+TEST_P(CommittedTables, ShapeOfTheTables) {
+  Committed t(GetParam());
   for (const PairTable* m : {&t.move.OwnPairValues, &t.move.OpponentPairValues, &t.move.MixedPairValues,
                              &t.position.PairValues}) {
     for (int i = 0; i < kClassCount; ++i) {
@@ -555,117 +538,45 @@ TEST(ShippedTables, ShapeOfTheTables) {
   for (int sub = 1; sub < kSubCodeEntries; ++sub) EXPECT_GE(t.position.SubCodeValues[sub], 0) << sub;
 }
 
-TEST(ShippedTables, OwnFiveFirstThenBlockingTheOpponentsFive) {
-  Shipped t;
-  const MoveTables& m = t.move;
-  int32_t mixed_max = 0, mixed_min = INT32_MAX;
-  for (auto& row : m.MixedPairValues)
-    for (int32_t v : row) mixed_max = std::max(mixed_max, v), mixed_min = std::min(mixed_min, v);
-  const int64_t opp_max = PartBound(m.OpponentQuadValues, m.OpponentSubCodeValues, true, Any);
-  const int64_t opp_min = PartBound(m.OpponentQuadValues, m.OpponentSubCodeValues, false, Any);
-
-  // Every cell where the mover completes five beats every cell where it does
-  // not, even one that blocks four opponent fives.
-  int64_t five = PartBound(m.OwnQuadValues, m.OwnSubCodeValues, false, Has(1)) + opp_min + 16 * mixed_min;
-  int64_t other = PartBound(m.OwnQuadValues, m.OwnSubCodeValues, true, HasNot(1)) + opp_max + 16 * mixed_max;
-  EXPECT_GT(five, other);
-
-  // Without an own five, blocking the opponent's five beats everything else.
-  const int64_t own_max = PartBound(m.OwnQuadValues, m.OwnSubCodeValues, true, HasNot(1));
-  const int64_t own_min = PartBound(m.OwnQuadValues, m.OwnSubCodeValues, false, HasNot(1));
-  int64_t block = own_min + PartBound(m.OpponentQuadValues, m.OpponentSubCodeValues, false, Has(1)) +
-                  16 * mixed_min;
-  int64_t rest = own_max + PartBound(m.OpponentQuadValues, m.OpponentSubCodeValues, true, HasNot(1)) +
-                 16 * mixed_max;
-  EXPECT_GT(block, rest);
-
+TEST_P(CommittedTables, OwnFiveFirstThenBlockingTheOpponentsFive) {
+  Committed t(GetParam());
+  const inv::Order five = inv::OwnFiveOverAll(t.move);
+  EXPECT_GT(five.upper, five.lower);
+  const inv::Order block = inv::BlockFiveOverRest(t.move);
+  EXPECT_GT(block.upper, block.lower);
   // The position evaluator: a five point outweighs every other cell, and the
   // 10,000 mark stands between them.
-  const PositionTables& p = t.position;
-  int64_t five_cell = PartBound(p.QuadValues, p.SubCodeValues, false, Has(1));
-  int64_t other_cell = PartBound(p.QuadValues, p.SubCodeValues, true, HasNot(1));
-  EXPECT_GE(five_cell, 10000);
-  EXPECT_LT(other_cell, 10000);
+  const inv::Order cell = inv::PositionFiveOverOther(t.position);
+  EXPECT_GE(cell.upper, 10000);
+  EXPECT_LT(cell.lower, 10000);
 }
 
-TEST(ShippedTables, FourThreeCellsReachFourThreeValue) {
-  Shipped t;
+TEST_P(CommittedTables, FourThreeCellsReachFourThreeValue) {
+  Committed t(GetParam());
   const PositionTables& p = t.position;
   EXPECT_EQ(p.FourThreeValue, p.PairValues[4][3]);
   EXPECT_GT(p.FourThreeValue, 0);
-  auto four_three = [](const std::array<int, 4>& c) { return Has(3)(c) && Has(4)(c); };
+  auto four_three = [](const inv::Classes& c) { return Has(3)(c) && Has(4)(c); };
   EXPECT_GE(PartBound(p.QuadValues, p.SubCodeValues, false, four_three), p.FourThreeValue);
 }
 
-// One direction of a cell: the line the side to move would make there and
-// the line the opponent would make.
-struct Line {
-  int own_class, own_sub, opp_class, opp_sub;
-};
-int32_t MoveValue(const MoveTables& m, const std::array<Line, 4>& l) {
-  int32_t v = m.OwnQuadValues[QuadIndex(l[0].own_class, l[1].own_class, l[2].own_class, l[3].own_class)] +
-              m.OpponentQuadValues[QuadIndex(l[0].opp_class, l[1].opp_class, l[2].opp_class, l[3].opp_class)];
-  for (const Line& a : l) {
-    for (const Line& b : l) v += m.MixedPairValues[a.own_class][b.opp_class];
-    v += m.OwnSubCodeValues[a.own_sub] + m.OpponentSubCodeValues[a.opp_sub];
-  }
-  return v;
+TEST_P(CommittedTables, UsualPriorityOrderAllElseEqual) {
+  Committed t(GetParam());
+  int broken = 0;
+  inv::ForEachOrderedPair([&](const char* upper, const char* lower, const inv::Cell& a, const inv::Cell& b) {
+    if (inv::MoveValue(t.move, a) > inv::MoveValue(t.move, b)) return;
+    if (++broken <= 5) ADD_FAILURE() << upper << " not over " << lower;
+  });
+  EXPECT_EQ(broken, 0);
 }
 
-TEST(ShippedTables, UsualPriorityOrderAllElseEqual) {
-  Shipped t;
-  // Key lines. A stone beside the opponent's stones leaves the other colour a
-  // single one-window line there (9/114).
-  const Line own_five{1, 1, 0, 0}, own_open_four{2, 2, 9, 114}, own_four{3, 6, 9, 114};
-  const Line own_three{4, 22, 9, 114}, own_split_three{4, 26, 9, 114}, own_two{6, 80, 9, 114};
-  const Line opp_five{0, 0, 1, 1}, opp_open_four{9, 114, 2, 2}, opp_four{9, 114, 3, 6};
-  const Line opp_three{9, 114, 4, 22}, opp_two{9, 114, 6, 80};
-  const Line single{8, 113, 8, 113};
-  const Line none{-1, 0, 0, 0};  // the slot takes a filler
-  struct Tier {
-    const char* name;
-    std::vector<std::pair<Line, Line>> moves;
-  };
-  const std::vector<Tier> tiers = {
-      {"own five", {{own_five, none}}},
-      {"block a five", {{opp_five, none}}},
-      {"own open four or double four", {{own_open_four, none}, {own_four, own_four}}},
-      {"own four-three", {{own_four, own_three}, {own_four, own_split_three}}},
-      {"block an open-four point", {{opp_open_four, none}}},
-      {"block a four-three point", {{opp_four, opp_three}}},
-      {"own double three", {{own_three, own_three}, {own_three, own_split_three}}},
-      {"block a double-three point", {{opp_three, opp_three}}},
-      {"own four", {{own_four, none}}},
-      {"own open three", {{own_three, none}, {own_split_three, none}}},
-      {"block a four or three point", {{opp_four, none}, {opp_three, none}}},
-      {"twos", {{own_two, none}, {opp_two, none}}},
-      {"single", {{single, none}}},
-  };
-  // Quiet surroundings, the same for every tier.
-  const std::vector<Line> fillers = {
-      single, {9, 114, 9, 114}, {0, 0, 0, 0}, {8, 111, 0, 0}, {0, 0, 8, 111}, {7, 97, 9, 114}, {9, 114, 7, 97}};
-  for (const Line& f2 : fillers)
-    for (const Line& f3 : fillers)
-      for (const Line& f4 : fillers) {
-        auto value = [&](const std::pair<Line, Line>& mv) {
-          return MoveValue(t.move, {mv.first, mv.second.own_class < 0 ? f2 : mv.second, f3, f4});
-        };
-        for (size_t k = 0; k + 1 < tiers.size(); ++k) {
-          int32_t lo = INT32_MAX, hi = INT32_MIN;
-          for (const auto& mv : tiers[k].moves) lo = std::min(lo, value(mv));
-          for (const auto& mv : tiers[k + 1].moves) hi = std::max(hi, value(mv));
-          ASSERT_GT(lo, hi) << tiers[k].name << " over " << tiers[k + 1].name;
-        }
-      }
-}
-
-TEST(ShippedTables, PositionValuesStayInRange) {
-  Shipped t;
+TEST_P(CommittedTables, PositionValuesStayInRange) {
+  Committed t(GetParam());
   const PositionTables& p = t.position;
   constexpr double kMultiplier = 0.0055;  // the deep search's position scale
   // A cell with one five line is the largest single term; it stays well
   // inside the decided-game mark of 175.
-  auto one_five = [](const std::array<int, 4>& c) { return std::count(c.begin(), c.end(), 1) == 1; };
+  auto one_five = [](const inv::Classes& c) { return std::count(c.begin(), c.end(), 1) == 1; };
   EXPECT_LT(PartBound(p.QuadValues, p.SubCodeValues, true, one_five) * kMultiplier, 150.0);
   // Threat shapes count several units, ordinary shapes a fraction of one, so
   // ordinary moves differ by about 0.1 to 5.

@@ -25,24 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "table_text.h"
+
+namespace table_text = tessel::table_text;
+
 namespace {
 
-constexpr int kClasses = 10;
-constexpr int kLastSubCode = 116;
-
-// Line classes and the sub-codes that belong to them (the classifier's
-// catalogue numbers them in class order).
-struct LineClassInfo {
-  int first_sub;
-  int last_sub;
-  const char* name;
-};
-constexpr LineClassInfo kClassInfo[kClasses] = {
-    {0, 0, "no room"},       {1, 1, "five"},       {2, 5, "open four"},
-    {6, 21, "four"},         {22, 43, "open three"}, {44, 76, "three"},
-    {77, 96, "open two"},    {97, 110, "two"},     {111, 113, "single"},
-    {114, 116, "single one window"},
-};
+using table_text::ClassOf;
+using table_text::kClasses;
+using table_text::kLastSubCode;
 
 // ---------------------------------------------------------------------------
 // Shape values, by class.
@@ -119,12 +110,6 @@ constexpr PairValue kPositionPairs[] = {
 
 // ---------------------------------------------------------------------------
 
-int ClassOf(int sub) {
-  for (int c = 0; c < kClasses; ++c)
-    if (sub >= kClassInfo[c].first_sub && sub <= kClassInfo[c].last_sub) return c;
-  return -1;
-}
-
 ShapeValue ValueOf(int sub) {
   for (const ShapeOverride& o : kOverrides)
     if (o.sub == sub) return o.value;
@@ -147,34 +132,22 @@ Matrix Plain(const PairValue (&pairs)[N]) {
   return m;
 }
 
-const char* kEol = "\r\n";
+// The two value lists of the rules, per sub-code.
+struct SubCodeColumns {
+  int32_t own[kLastSubCode + 1];
+  int32_t opp[kLastSubCode + 1];
+  int32_t pos[kLastSubCode + 1];
+};
 
-// One record per sub-code; the class name after the numbers is a comment.
-// No header: every line is a record.
-std::string ValueList(bool two_values) {
-  std::string out;
+SubCodeColumns Columns() {
+  SubCodeColumns c{};
   for (int sub = 0; sub <= kLastSubCode; ++sub) {
-    ShapeValue v = ValueOf(sub);
-    out += std::to_string(sub) + " ";
-    out += two_values ? std::to_string(v.own) + " " + std::to_string(v.opp) : std::to_string(v.pos);
-    out += std::string(" class ") + std::to_string(ClassOf(sub)) + " " + kClassInfo[ClassOf(sub)].name;
-    out += kEol;
+    const ShapeValue v = ValueOf(sub);
+    c.own[sub] = v.own;
+    c.opp[sub] = v.opp;
+    c.pos[sub] = v.pos;
   }
-  return out;
-}
-
-// Three header lines, then one line per column j: rows 0..9. The line end
-// follows the last value directly and the last line has none.
-std::string PairFile(const char* title, const char* rows_are, const Matrix& m) {
-  std::string out = std::string(title) + kEol;
-  out += std::string(rows_are) + kEol;
-  out += "each line is one column j after the colon, then its rows 0 to 9";
-  for (int j = 0; j < kClasses; ++j) {
-    out += kEol;
-    out += std::string("column ") + kClassInfo[j].name + ": " + std::to_string(j);
-    for (int i = 0; i < kClasses; ++i) out += " " + std::to_string(m[i][j]);
-  }
-  return out;
+  return c;
 }
 
 struct OutputFile {
@@ -183,18 +156,19 @@ struct OutputFile {
 };
 
 std::vector<OutputFile> AllFiles() {
-  const char* by_direction = "rows i and columns j are the line classes of two directions, lower first";
+  using table_text::PairFile;
+  using table_text::ValueList;
+  const SubCodeColumns c = Columns();
   return {
-      {"M1Ertek.dat", ValueList(true)},
-      {"M1Sajat.dat", PairFile("M1Sajat own pair values of the pattern move evaluator", by_direction,
+      {"M1Ertek.dat", ValueList(c.own, c.opp)},
+      {"M1Sajat.dat", PairFile("M1Sajat own pair values of the pattern move evaluator", table_text::kByDirection,
                                Symmetric(kOwnPairs))},
       {"M1Ellen.dat", PairFile("M1Ellen opponent pair values of the pattern move evaluator",
-                               by_direction, Symmetric(kOpponentPairs))},
+                               table_text::kByDirection, Symmetric(kOpponentPairs))},
       {"M1Vegyes.dat", PairFile("M1Vegyes mixed pair values of the pattern move evaluator",
-                                "rows i are the own line class, columns j the opponent line class",
-                                Plain(kMixedPairs))},
-      {"E6Ertek.dat", ValueList(false)},
-      {"E6Sajat.dat", PairFile("E6Sajat pair values of the position evaluator", by_direction,
+                                table_text::kOwnAgainstOpponent, Plain(kMixedPairs))},
+      {"E6Ertek.dat", ValueList(c.pos, nullptr)},
+      {"E6Sajat.dat", PairFile("E6Sajat pair values of the position evaluator", table_text::kByDirection,
                                Symmetric(kPositionPairs))},
   };
 }
