@@ -155,7 +155,7 @@ void CreatePlayerByName(std::string_view name) {
 }
 
 void ThinkAndPlay() {
-  pisqpipe::TurnSettings& settings = pisqpipe::TurnStart;
+  const pisqpipe::TurnSettings settings = pisqpipe::TurnStart;
   int32_t timeout_turn = settings.TimeoutTurn;
   // The clock runs from here: building the player counts as much as thinking.
   const timeguard::TurnLimit turn_limit(TurnTimeLimitMs(timeout_turn, settings.TimeLeft));
@@ -164,7 +164,6 @@ void ThinkAndPlay() {
     // Kept for later turns, unless an "info" has sent a new turn time meanwhile.
     int32_t expected = settings.TimeoutTurn;
     pisqpipe::TimeoutTurn.compare_exchange_strong(expected, timeout_turn);
-    settings.TimeoutTurn = timeout_turn;
   }
   CurrentLevel = level;
   DisposePlayer();

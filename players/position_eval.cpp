@@ -159,14 +159,16 @@ bool TPositionEvaluator::SamePreparation(const tavolsag::CellList& list, int32_t
   const Preparation& p = preparation_;
   const patterns::PositionTables& a = Tables;
   const patterns::PositionTables& b = p.tables;
-  return p.valid && p.records == decl::LineRecordsVersion && p.skip_halving == SkipHalving && p.count == count &&
-         std::equal(list + 1, list + 1 + std::max(count, 0), p.list + 1) && a.SubCodeValues == b.SubCodeValues &&
-         a.PairValues == b.PairValues && a.QuadValues == b.QuadValues && a.FourThreeValue == b.FourThreeValue;
+  return p.valid && p.cache == AllasTer && p.records == decl::LineRecordsVersion && p.skip_halving == SkipHalving &&
+         p.count == count && std::equal(list + 1, list + 1 + std::max(count, 0), p.list + 1) &&
+         a.SubCodeValues == b.SubCodeValues && a.PairValues == b.PairValues && a.QuadValues == b.QuadValues &&
+         a.FourThreeValue == b.FourThreeValue;
 }
 
 void TPositionEvaluator::RememberPreparation(const tavolsag::CellList& list, int32_t count) {
   Preparation& p = preparation_;
   p.valid = true;
+  p.cache = AllasTer;
   p.records = decl::LineRecordsVersion;
   p.skip_halving = SkipHalving;
   p.count = count;

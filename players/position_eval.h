@@ -180,6 +180,7 @@ class TPositionEvaluator : public TAbility {
   // Prepare reclassifies just the lines through the cells that changed.
   struct Preparation {
     bool valid = false;
+    const TAllasTer* cache = nullptr;  // the cache it filled: a host may lend another
     uint32_t records = 0;  // decl::LineRecordsVersion
     bool skip_halving = true;
     int32_t count = 0;

@@ -306,6 +306,26 @@ TEST(PositionEvaluator, OnlyTheCacheItAllocatedGoesWithIt) {
   EXPECT_TRUE(own.eval.OwnsAllasTer);
 }
 
+// A cache lent after a Prepare knows nothing of it: the next Prepare of the
+// same position fills it whole.
+TEST(PositionEvaluator, ACacheLentBetweenPreparesIsFilledWhole) {
+  SetPosition({{"K10", "J9"}, {"L11"}}, 2);
+  Evaluator e;
+  e.PrepareAllEmpty();
+  TAllasTer* own = e.eval.AllasTer;
+  auto lent = std::make_unique<TAllasTer>();
+  e.eval.AllasTer = lent.get();
+  e.PrepareAllEmpty();
+  e.eval.AllasTer = own;  // released with the evaluator, which allocated it
+  EXPECT_EQ(lent->SOsszeg, own->SOsszeg);
+  EXPECT_EQ(lent->EOsszeg, own->EOsszeg);
+  for (int m = 1; m <= kCellCount; ++m) {
+    if (decl::Cells[m] != kEmpty) continue;
+    for (int colour = 1; colour <= 2; ++colour)
+      ASSERT_EQ(lent->CellValues[colour][m], own->CellValues[colour][m]) << Text(m);
+  }
+}
+
 TEST(PositionEvaluator, NamesAndDescribesItself) {
   decl::InitDeclarations();
   Evaluator e(false);

@@ -146,7 +146,7 @@ TEST(Turn, NeverAnswersABlockedOrOutsideCell) {
 }
 
 TEST(Turn, ALongTurnAnswersWithinItsTimeLimit) {
-  // Three stones that keep a level-1 turn busy for many seconds of CPU.
+  // Three stones whose level-1 turn, left alone, runs several times the limit.
   test::EngineProcess engine;
   engine.Send("start 20\r\ninfo timeout_turn 200\r\n");
   ASSERT_EQ(engine.ReadLine(), "OK");

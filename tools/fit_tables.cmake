@@ -23,6 +23,11 @@ add_custom_target(fit-pattern-tables
   COMMENT "Fitting the pattern tables into data/fitted"
   VERBATIM)
 
-# Its test needs the fitter's library; the test target exists only once the
-# root list has been read.
-cmake_language(DEFER CALL target_link_libraries fit_tables_test PRIVATE tessel-fit)
+# Its test needs the fitter's library. The test target exists only once the
+# root list has been read, and not at all without GoogleTest.
+function(tessel_link_fit_test)
+  if(TARGET fit_tables_test)
+    target_link_libraries(fit_tables_test PRIVATE tessel-fit)
+  endif()
+endfunction()
+cmake_language(DEFER CALL tessel_link_fit_test)

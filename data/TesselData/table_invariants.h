@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "players/line_shape.h"
 #include "players/pattern_tables.h"
 
 namespace tessel::table_invariants {
@@ -22,14 +23,13 @@ using patterns::PositionTables;
 using patterns::QuadTable;
 using patterns::SubCodeTable;
 
-constexpr int kFirstSub[kClassCount] = {0, 1, 2, 6, 22, 44, 77, 97, 111, 114};
-constexpr int kLastSub[kClassCount] = {0, 1, 5, 21, 43, 76, 96, 110, 113, 116};
+using lineshape::kFirstSubCode;
 
 inline int32_t SubMax(const SubCodeTable& s, int cls) {
-  return *std::max_element(s.begin() + kFirstSub[cls], s.begin() + kLastSub[cls] + 1);
+  return *std::max_element(s.begin() + kFirstSubCode[cls], s.begin() + kFirstSubCode[cls + 1]);
 }
 inline int32_t SubMin(const SubCodeTable& s, int cls) {
-  return *std::min_element(s.begin() + kFirstSub[cls], s.begin() + kLastSub[cls] + 1);
+  return *std::min_element(s.begin() + kFirstSubCode[cls], s.begin() + kFirstSubCode[cls + 1]);
 }
 
 using Classes = std::array<int, 4>;

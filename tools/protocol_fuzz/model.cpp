@@ -100,9 +100,9 @@ int ProtocolModel::PlayableCount() const {
 }
 
 int32_t ProtocolModel::TurnLimit() const {
-  // A time left of 0 (or less) is no match limit; a turn time of 0 or less
-  // asks for the fastest answer.
-  return time_left_ > 0 ? std::min(timeout_turn_, time_left_) : timeout_turn_;
+  // A time left of 0 is no match limit, one below 0 a clock already run out;
+  // a turn time of 0 or less asks for the fastest answer.
+  return time_left_ != 0 ? std::min(timeout_turn_, std::max(time_left_, 0)) : timeout_turn_;
 }
 
 void ProtocolModel::Prepare(std::vector<std::string>& replies) {
