@@ -454,8 +454,8 @@ TEST_F(LoadTest, PositionErrorsStaySilentAndKeepWhatTheTablesHeld) {
 
 // --- The committed tables --------------------------------------------------
 // What the evaluators rely on, checked on the tables the engine ships
-// (data/TesselData) and on the fitted candidates (data/fitted) that may
-// replace them.
+// (data/TesselData), on the hand-ruled ones (data/hand) and on the fitter's
+// latest output (data/fitted), any of which may ship.
 
 namespace inv = table_invariants;
 using inv::Has;
@@ -479,7 +479,7 @@ class CommittedTables : public ::testing::TestWithParam<const char*> {
   std::string Folder() const { return std::string(TESSEL_SOURCE_DIR) + "/data/" + GetParam() + "/"; }
 };
 
-INSTANTIATE_TEST_SUITE_P(Folders, CommittedTables, ::testing::Values("TesselData", "fitted"),
+INSTANTIATE_TEST_SUITE_P(Folders, CommittedTables, ::testing::Values("TesselData", "hand", "fitted"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_P(CommittedTables, AreCrLfFilesTheReadersAccept) {

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, SearchProtocol, ::testing::Values(1, 3),
 
 TEST(SearchProtocolGame, TheSameGameGivesTheSameBytes) {
   const std::string game =
-      "start 20\r\nturn 9,9\r\nturn 10,10\r\nturn 8,10\r\nturn 11,8\r\nturn 7,11\r\nturn 12,12\r\nend\r\n";
+      "start 20\r\nturn 9,9\r\nturn 10,10\r\nturn 8,10\r\nturn 11,8\r\nturn 12,12\r\nturn 6,12\r\nend\r\n";
   const EngineRun first = RunEngine(game, 60s);
   const EngineRun second = RunEngine(game, 60s);
   EXPECT_EQ(first.exit_code, 0);

@@ -17,7 +17,7 @@ foreach(file ${TESSEL_FIT_DATA})
   list(APPEND fit_data_args --data ${file})
 endforeach()
 add_custom_target(fit-pattern-tables
-  COMMAND fit_pattern_tables ${fit_data_args} --start ${CMAKE_SOURCE_DIR}/data/TesselData
+  COMMAND fit_pattern_tables ${fit_data_args} --start ${CMAKE_SOURCE_DIR}/data/hand
           --out ${CMAKE_SOURCE_DIR}/data/fitted --held-out ${CMAKE_BINARY_DIR}/fit-held-out.txt --threads 4
   DEPENDS fit_pattern_tables
   COMMENT "Fitting the pattern tables into data/fitted"

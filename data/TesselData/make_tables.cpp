@@ -1,11 +1,13 @@
-// Writes the six pattern tables of TesselData/ from the rules below.
+// Writes the six hand-ruled pattern tables (data/hand/) from the rules below.
 //
 //   make_pattern_tables DIR          write the six files into DIR
 //   make_pattern_tables --check DIR  exit 1 unless DIR holds exactly these bytes
 //
-// The committed .dat files are what ships; change a rule here, regenerate into
-// data/TesselData/ and commit both. Numbers are table units: the move
-// evaluator scales them by 0.008, the position evaluator by 0.0055.
+// Change a rule here, regenerate into data/hand/ and commit both. Of these,
+// the position evaluator's two tables ship (copied into data/TesselData/); the
+// move evaluator's shipped tables come from the fitter. Numbers are table
+// units: the move evaluator scales them by 0.008, the position evaluator by
+// 0.0055.
 //
 // Rules every table keeps (tests/pattern_tables_test.cpp checks them on the
 // shipped files):
