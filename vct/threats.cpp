@@ -248,18 +248,15 @@ inline void TVctSearcher::RepairNeighbour(int q, int d, int32_t state) {
     const int32_t old = ct.code[d - 1];
     const uint32_t e = linethreat::detail::kThreatTable[Lines.Of<X>(q, d)];
     const int32_t code = linethreat::detail::kCodeOfEntry[e & 15u];
-    if (code == old) {
-      // Nothing but a four's defence cell can have moved.
-      if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, linethreat::detail::SignedNibble(e, 4));
-      return;
-    }
+    // A four's defence cell can move while its code stays.
+    if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, linethreat::detail::SignedNibble(e, 4));
+    if (code == old) return;
     ct.code[d - 1] = code;
     if (old == kCodeThree && code != kCodeThree) {
       RemoveThreeThreat(b.ThreeThreatList, q, d);
     } else if (old != kCodeThree && code == kCodeThree) {
       if (!AppendPair(b.ThreeThreatList, q, d)) NoteOverflow<X>(kTooManyThreeThreats<X>);
     }
-    if (code == kCodeFour) ct.defence[d - 1] = CellAt(q, d, linethreat::detail::SignedNibble(e, 4));
     ct.codeSum += code - old;
     const int32_t comb = CombinedCodeOfSum(ct.codeSum);
     const bool wasFour = IsFourCode(ct.combined);
