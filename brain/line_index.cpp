@@ -1,5 +1,6 @@
 #include "brain/line_index.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace tessel::lineindex {
@@ -22,7 +23,9 @@ const TWatchers* WatchersOfRecords() {
     for (int d = 1; d <= 4; ++d)
       for (int slot = 0; slot < 8; ++slot) {
         const int m = decl::LineRecords[n][d].c[TLineIndex::EntryOfSlot(slot)];
-        if (m < 1 || m > kCellCount || Watchers[m].count == 32) continue;
+        if (m < 1 || m > kCellCount) continue;
+        // A record lists a cell once: at most eight watchers a direction.
+        assert(Watchers[m].count < 32);
         Watchers[m].w[Watchers[m].count++] =
             TWatcher{static_cast<uint16_t>(4 * n + d - 1), static_cast<uint16_t>(2 * slot)};
       }
@@ -54,11 +57,10 @@ void TLineIndex::Build() {
       for (int slot = 0; slot < 8; ++slot) v |= pair[line[EntryOfSlot(slot)]] << (2 * slot);
       v_[m][d - 1] = v;
     }
-  built_ = true;
 }
 
 void TLineIndex::SyncChanged() {
-  if (built_ && version_ == decl::LineRecordsVersion) {
+  if (Current()) {
     // Blocks of eight cells that match are passed over whole.
     int16_t changed[kFollowLimit];
     int count = 0;

@@ -51,7 +51,7 @@ class TLineIndex {
   // Brings the index to the board, cell by cell where few cells changed;
   // false when it described the board already.
   bool Sync() {
-    if (built_ && version_ == decl::LineRecordsVersion &&
+    if (Current() &&
         std::memcmp(board_ + 1, decl::Cells + 1, sizeof(int32_t) * kCellCount) == 0)
       return false;
     SyncChanged();
@@ -70,7 +70,7 @@ class TLineIndex {
   }
   // Follows cell m to what the board shows there (builds when needed).
   void Follow(int m) {
-    if (!built_ || version_ != decl::LineRecordsVersion)
+    if (!Current())
       Build();
     else if (board_[m] != decl::Cells[m])
       Set(m, decl::Cells[m]);
@@ -100,8 +100,9 @@ class TLineIndex {
 
  private:
   void SyncChanged();
+  // Built, and for the records as they are.
+  bool Current() const { return watchers_ != nullptr && version_ == decl::LineRecordsVersion; }
 
-  bool built_ = false;
   uint32_t version_ = 0;               // LineRecordsVersion at the build
   const TWatchers* watchers_ = nullptr;
   int32_t board_[kCellCount + 1] = {};  // the board the index describes; [0] unused

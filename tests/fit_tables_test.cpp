@@ -155,10 +155,10 @@ TEST_F(FitTest, ValuesFromTheShapeCountsAreTheEvaluatorsValues) {
     patterns::PositionTables position;
   };
   std::vector<TableSet> sets(3);
-  sets[0].name = "shipped";
+  sets[0].name = "hand-ruled";
   sets[1].name = "fitted";
   for (int k = 0; k < 2; ++k) {
-    const std::string folder = std::string(TESSEL_SOURCE_DIR) + "/data/" + (k == 0 ? "TesselData/" : "fitted/");
+    const std::string folder = std::string(TESSEL_SOURCE_DIR) + "/data/" + (k == 0 ? "hand/" : "fitted/");
     patterns::LoadMoveTables(folder, patterns::MoveTableFiles{}, sets[k].move);
     ASSERT_TRUE(patterns::LoadPositionTables(folder, patterns::PositionTableFiles{}, sets[k].position));
   }

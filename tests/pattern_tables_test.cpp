@@ -459,7 +459,6 @@ TEST_F(LoadTest, PositionErrorsStaySilentAndKeepWhatTheTablesHeld) {
 
 namespace inv = table_invariants;
 using inv::Has;
-using inv::HasNot;
 using inv::PartBound;
 using inv::SubMax;
 using inv::SubMin;

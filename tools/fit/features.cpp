@@ -128,12 +128,6 @@ double SampleSet::ReplyDot(const Params& p, size_t reply) const {
   return Dot(p, reply_pool.data() + reply_terms[reply], reply_pool.data() + reply_terms[reply + 1]);
 }
 
-size_t SampleSet::Bytes() const {
-  return (terms.size() + reply_pool.size()) * sizeof(Term) +
-         (item_terms.size() + sample_items.size() + item_replies.size() + reply_terms.size()) * sizeof(uint32_t) +
-         offset.size() * sizeof(double) + (label.size() + source.size() + cell.size()) * sizeof(int32_t);
-}
-
 void SetUpBoard(const LabelledPosition& p) {
   decl::InitDeclarations();
   const int n = static_cast<int>(p.moves.size());
@@ -151,7 +145,7 @@ ExtractReport ExtractMoveSamples(const std::vector<LabelledPosition>& positions,
   ExtractReport report;
   FitPlayer player;
   TPatternMoveEvaluator minta(player);
-  minta.Multiplier = 0.008f;
+  minta.Multiplier = static_cast<float>(kMoveMultiplier);
   minta.Tables = tables;
   const Params check = MoveParamsOf(tables);
   Accumulator acc(move_layout::kSize);
@@ -197,8 +191,8 @@ ExtractReport ExtractPositionSamples(const std::vector<LabelledPosition>& positi
   ExtractReport report;
   FitPlayer player;
   TPositionEvaluator eval(player);
-  eval.Multiplier = 0.0055f;
-  eval.MaxReplies = 4;
+  eval.Multiplier = static_cast<float>(kPositionMultiplier);
+  eval.MaxReplies = kPositionReplies;
   eval.Tables = tables;
   const Params check = PositionParamsOf(tables);
   Accumulator acc(position_layout::kSize);

@@ -47,7 +47,6 @@ struct SampleSet {
   // params . terms of an item or a reply.
   double ItemDot(const Params& p, size_t item) const;
   double ReplyDot(const Params& p, size_t reply) const;
-  size_t Bytes() const;
 };
 
 struct ExtractReport {
@@ -80,6 +79,7 @@ std::vector<Term> MoveTermsOf(const table_invariants::Cell& cell);
 // The scale factors the deep search sets.
 constexpr double kMoveMultiplier = static_cast<double>(0.008f);
 constexpr double kPositionMultiplier = static_cast<double>(0.0055f);
+constexpr int kPositionReplies = 4;     // replies a position valuation weighs
 constexpr double kMoveSunkValue = -500;  // table units of a cell with no room at all
 
 }  // namespace tessel::fit

@@ -33,12 +33,6 @@ void WritePairs(const Params& p, int at, bool symmetric, patterns::PairTable& m)
       m[i][j] = Rounded(p[at + (symmetric ? PairSlot(i, j) : i * kClasses + j)]);
 }
 
-std::string SubName(int s) {
-  return "sub " + std::to_string(s) + " (" + table_text::kClassInfo[table_text::ClassOf(s)].name + ")";
-}
-
-std::string PairName(int slot) { return std::to_string(slot / kClasses) + "-" + std::to_string(slot % kClasses); }
-
 }  // namespace
 
 Params MoveParamsOf(const patterns::MoveTables& t) {
@@ -81,21 +75,6 @@ patterns::PositionTables PositionTablesOf(const Params& p) {
   patterns::DeriveQuadValues(t.PairValues, t.QuadValues);
   t.FourThreeValue = t.PairValues[4][3];
   return t;
-}
-
-std::string MoveSlotName(int i) {
-  using namespace move_layout;
-  if (i < kOppSub) return "own " + SubName(i - kOwnSub);
-  if (i < kOwnPair) return "opponent " + SubName(i - kOppSub);
-  if (i < kOppPair) return "own pair " + PairName(i - kOwnPair);
-  if (i < kMixed) return "opponent pair " + PairName(i - kOppPair);
-  return "mixed " + PairName(i - kMixed);
-}
-
-std::string PositionSlotName(int i) {
-  using namespace position_layout;
-  if (i < kPair) return SubName(i - kSub);
-  return "pair " + PairName(i - kPair);
 }
 
 void WriteTables(const std::string& folder, const patterns::MoveTables& m, const patterns::PositionTables& p,

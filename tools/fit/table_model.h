@@ -47,10 +47,6 @@ Params PositionParamsOf(const patterns::PositionTables& t);
 patterns::MoveTables MoveTablesOf(const Params& p);
 patterns::PositionTables PositionTablesOf(const Params& p);
 
-// A short text naming slot i ("own sub 22 (open three)", "pair 4-3").
-std::string MoveSlotName(int i);
-std::string PositionSlotName(int i);
-
 // Writes the six files into folder (which exists); the titles say where the
 // numbers came from. Throws std::runtime_error when a file cannot be written.
 void WriteTables(const std::string& folder, const patterns::MoveTables& m, const patterns::PositionTables& p,

@@ -113,7 +113,7 @@ bool HasCheck(const CaseResult& r, Check c) {
   return false;
 }
 
-// Whole lines, each with its line end; an unfinished tail stays one piece.
+// Whole lines, each with its line end; an unfinished tail stays one item.
 std::vector<std::string> SplitLines(const std::string& chunk) {
   std::vector<std::string> out;
   std::size_t start = 0;
@@ -126,7 +126,7 @@ std::vector<std::string> SplitLines(const std::string& chunk) {
   return out;
 }
 
-// Delta debugging: drops pieces of items while keep() still holds. Item 0 is
+// Delta debugging: drops runs of items while keep() still holds. Item 0 is
 // kept when pinned (the case's own time limit: without it turns get 30 s).
 template <class Keep>
 std::vector<std::string> Shrink(std::vector<std::string> items, bool pin_first, Keep keep, Clock::time_point until) {

@@ -152,7 +152,7 @@ void ProtocolModel::StartTurn(LineOutcome& out) {
   out.turn = true;
   out.limit_ms = TurnLimit();
   // The turn lowers the turn time to the time left, and it stays lowered.
-  if (time_left_ > 0 && timeout_turn_ > time_left_) timeout_turn_ = time_left_;
+  if (timeout_turn_ > time_left_) timeout_turn_ = time_left_;
 }
 
 LineOutcome ProtocolModel::BlockLine(const std::string& line) {

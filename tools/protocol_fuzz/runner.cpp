@@ -206,14 +206,13 @@ void Run::Play(const ChunkSource& next) {
 }
 
 void Run::Finish() {
+  engine_.CloseInput();
   if (!model_.Ended() && !desynced_) {
     // The end of input also ends an unfinished line, which is then a command.
-    engine_.CloseInput();
     split_.Close();
     turn_start_ = Clock::now();
     if (Feed()) model_.Close();
   }
-  engine_.CloseInput();
   const int exit_ms = desynced_ ? opt_.exit_ms + opt_.grace_ms : opt_.exit_ms;
   const Clock::time_point closed = Clock::now();
   const std::optional<int> code = engine_.Wait(milliseconds(exit_ms));
