@@ -6,6 +6,8 @@
 # tables are those. Regenerate after changing a rule with
 #   cmake --build <build> --target regenerate-pattern-tables
 add_executable(make_pattern_tables ${CMAKE_SOURCE_DIR}/data/TesselData/make_tables.cpp)
+# Only the classifier's constants: the program links nothing of the engine.
+target_include_directories(make_pattern_tables PRIVATE ${CMAKE_SOURCE_DIR})
 
 add_custom_target(regenerate-pattern-tables
   COMMAND make_pattern_tables ${CMAKE_SOURCE_DIR}/data/hand

@@ -33,7 +33,7 @@ namespace table_text = tessel::table_text;
 
 namespace {
 
-using table_text::ClassOf;
+using tessel::lineshape::ClassOfSubCode;
 using table_text::kClasses;
 using table_text::kLastSubCode;
 
@@ -115,7 +115,7 @@ constexpr PairValue kPositionPairs[] = {
 ShapeValue ValueOf(int sub) {
   for (const ShapeOverride& o : kOverrides)
     if (o.sub == sub) return o.value;
-  return kClassValue[ClassOf(sub)];
+  return kClassValue[ClassOfSubCode(sub)];
 }
 
 using Matrix = std::vector<std::vector<int32_t>>;

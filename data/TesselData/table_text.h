@@ -7,30 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "players/line_shape.h"
+
 namespace tessel::table_text {
 
-constexpr int kClasses = 10;
-constexpr int kLastSubCode = 116;
+constexpr int kClasses = lineshape::kClassCount;
+constexpr int kLastSubCode = lineshape::kSubCodeCount - 1;
 
-// Line classes and the sub-codes that belong to them (the classifier's
-// catalogue numbers them in class order).
-struct LineClassInfo {
-  int first_sub;
-  int last_sub;
-  const char* name;
+// The line classes' names in the files' comments.
+constexpr const char* kClassNames[kClasses] = {
+    "no room", "five", "open four", "four", "open three", "three", "open two", "two", "single", "single one window",
 };
-constexpr LineClassInfo kClassInfo[kClasses] = {
-    {0, 0, "no room"},       {1, 1, "five"},       {2, 5, "open four"},
-    {6, 21, "four"},         {22, 43, "open three"}, {44, 76, "three"},
-    {77, 96, "open two"},    {97, 110, "two"},     {111, 113, "single"},
-    {114, 116, "single one window"},
-};
-
-inline int ClassOf(int sub) {
-  for (int c = 0; c < kClasses; ++c)
-    if (sub >= kClassInfo[c].first_sub && sub <= kClassInfo[c].last_sub) return c;
-  return -1;
-}
 
 inline const char* kEol = "\r\n";
 
@@ -41,7 +28,8 @@ inline std::string ValueList(const int32_t* first, const int32_t* second) {
   for (int sub = 0; sub <= kLastSubCode; ++sub) {
     out += std::to_string(sub) + " " + std::to_string(first[sub]);
     if (second != nullptr) out += " " + std::to_string(second[sub]);
-    out += std::string(" class ") + std::to_string(ClassOf(sub)) + " " + kClassInfo[ClassOf(sub)].name;
+    const int cls = lineshape::ClassOfSubCode(sub);
+    out += std::string(" class ") + std::to_string(cls) + " " + kClassNames[cls];
     out += kEol;
   }
   return out;
@@ -56,7 +44,7 @@ std::string PairFile(const std::string& title, const std::string& rows_are, cons
   out += "each line is one column j after the colon, then its rows 0 to 9";
   for (int j = 0; j < kClasses; ++j) {
     out += kEol;
-    out += std::string("column ") + kClassInfo[j].name + ": " + std::to_string(j);
+    out += std::string("column ") + kClassNames[j] + ": " + std::to_string(j);
     for (int i = 0; i < kClasses; ++i) out += " " + std::to_string(m[i][j]);
   }
   return out;

@@ -148,7 +148,7 @@ Problem MoveProblem(const Options& o, const Params& start) {
     for (int s = 2; s < kSubCodes; ++s) {
       pr.lo[block + s] = 1;
       pr.hi[block + s] = 30000;
-      pr.group[block + s] = block * kClasses + table_text::ClassOf(s);
+      pr.group[block + s] = block * kClasses + lineshape::ClassOfSubCode(s);
     }
   }
   // Six pair entries of at most 5,000 keep a quad inside 16 bits.
@@ -189,7 +189,7 @@ Problem PositionProblem(const Options& o, const Params& start) {
   // Threat shapes count units, ordinary shapes fractions of one.
   const double unit = 1 / kPositionMultiplier;
   for (int s = 2; s < kSubCodes; ++s) {
-    const int cls = table_text::ClassOf(s);
+    const int cls = lineshape::ClassOfSubCode(s);
     pr.lo[kSub + s] = cls <= 4 ? std::ceil(unit) : cls == 6 ? std::ceil(0.1 * unit) : 0;
     pr.hi[kSub + s] = cls <= 4 ? std::floor(15 * unit) : std::floor(unit);
     pr.group[kSub + s] = cls;

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "players/line_shape.h"
 #include "players/pattern_tables.h"
 
 namespace tessel::fit {
 
-constexpr int kSubCodes = 117;
+constexpr int kSubCodes = lineshape::kSubCodeCount;
 constexpr int kClasses = patterns::kClassCount;
 
 // Slot of a class pair in a symmetric matrix: the lower class first.
