@@ -36,6 +36,7 @@ namespace {
 using tessel::lineshape::ClassOfSubCode;
 using table_text::kClasses;
 using table_text::kLastSubCode;
+using tessel::patterns::PairTable;
 
 // ---------------------------------------------------------------------------
 // Shape values, by class.
@@ -118,61 +119,35 @@ ShapeValue ValueOf(int sub) {
   return kClassValue[ClassOfSubCode(sub)];
 }
 
-using Matrix = std::vector<std::vector<int32_t>>;
-
 template <size_t N>
-Matrix Symmetric(const PairValue (&pairs)[N]) {
-  Matrix m(kClasses, std::vector<int32_t>(kClasses, 0));
+PairTable Symmetric(const PairValue (&pairs)[N]) {
+  PairTable m{};
   for (const PairValue& p : pairs) m[p.a][p.b] = m[p.b][p.a] = p.v;
   return m;
 }
 
 template <size_t N>
-Matrix Plain(const PairValue (&pairs)[N]) {
-  Matrix m(kClasses, std::vector<int32_t>(kClasses, 0));
+PairTable Plain(const PairValue (&pairs)[N]) {
+  PairTable m{};
   for (const PairValue& p : pairs) m[p.a][p.b] = p.v;
   return m;
 }
 
-// The two value lists of the rules, per sub-code.
-struct SubCodeColumns {
-  int32_t own[kLastSubCode + 1];
-  int32_t opp[kLastSubCode + 1];
-  int32_t pos[kLastSubCode + 1];
-};
-
-SubCodeColumns Columns() {
-  SubCodeColumns c{};
+std::vector<table_text::TableFile> AllFiles() {
+  // Only what the files hold: the readers derive the rest.
+  tessel::patterns::MoveTables m;
+  tessel::patterns::PositionTables p;
   for (int sub = 0; sub <= kLastSubCode; ++sub) {
     const ShapeValue v = ValueOf(sub);
-    c.own[sub] = v.own;
-    c.opp[sub] = v.opp;
-    c.pos[sub] = v.pos;
+    m.OwnSubCodeValues[sub] = v.own;
+    m.OpponentSubCodeValues[sub] = v.opp;
+    p.SubCodeValues[sub] = v.pos;
   }
-  return c;
-}
-
-struct OutputFile {
-  const char* name;
-  std::string bytes;
-};
-
-std::vector<OutputFile> AllFiles() {
-  using table_text::PairFile;
-  using table_text::ValueList;
-  const SubCodeColumns c = Columns();
-  return {
-      {"M1Ertek.dat", ValueList(c.own, c.opp)},
-      {"M1Sajat.dat", PairFile("M1Sajat own pair values of the pattern move evaluator", table_text::kByDirection,
-                               Symmetric(kOwnPairs))},
-      {"M1Ellen.dat", PairFile("M1Ellen opponent pair values of the pattern move evaluator",
-                               table_text::kByDirection, Symmetric(kOpponentPairs))},
-      {"M1Vegyes.dat", PairFile("M1Vegyes mixed pair values of the pattern move evaluator",
-                                table_text::kOwnAgainstOpponent, Plain(kMixedPairs))},
-      {"E6Ertek.dat", ValueList(c.pos, nullptr)},
-      {"E6Sajat.dat", PairFile("E6Sajat pair values of the position evaluator", table_text::kByDirection,
-                               Symmetric(kPositionPairs))},
-  };
+  m.OwnPairValues = Symmetric(kOwnPairs);
+  m.OpponentPairValues = Symmetric(kOpponentPairs);
+  m.MixedPairValues = Plain(kMixedPairs);
+  p.PairValues = Symmetric(kPositionPairs);
+  return table_text::TableFiles(m, p, "");
 }
 
 bool ReadWhole(const std::string& path, std::string& out) {
@@ -193,7 +168,7 @@ int main(int argc, char** argv) {
   std::string dir = argv[argc - 1];
   if (!dir.empty() && dir.back() != '/') dir += '/';
   int failures = 0;
-  for (const OutputFile& f : AllFiles()) {
+  for (const table_text::TableFile& f : AllFiles()) {
     std::string path = dir + f.name;
     if (check) {
       std::string old;

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "players/line_shape.h"
+#include "players/pattern_tables.h"
 
 namespace tessel::table_text {
 
@@ -53,5 +55,30 @@ std::string PairFile(const std::string& title, const std::string& rows_are, cons
 // The header texts of the four pair files.
 inline const char* kByDirection = "rows i and columns j are the line classes of two directions, lower first";
 inline const char* kOwnAgainstOpponent = "rows i are the own line class, columns j the opponent line class";
+
+struct TableFile {
+  std::string name;
+  std::string bytes;
+};
+
+// The six files of a set of tables, under the names the engine reads; a
+// non-empty origin ends each pair file's title (", fitted by ...").
+inline std::vector<TableFile> TableFiles(const patterns::MoveTables& m, const patterns::PositionTables& p,
+                                         const std::string& origin) {
+  const std::string end = origin.empty() ? "" : ", " + origin;
+  const patterns::MoveTableFiles move;
+  const patterns::PositionTableFiles position;
+  return {
+      {move.Values, ValueList(m.OwnSubCodeValues.data(), m.OpponentSubCodeValues.data())},
+      {move.Own, PairFile("M1Sajat own pair values of the pattern move evaluator" + end, kByDirection,
+                          m.OwnPairValues)},
+      {move.Opponent, PairFile("M1Ellen opponent pair values of the pattern move evaluator" + end, kByDirection,
+                               m.OpponentPairValues)},
+      {move.Mixed, PairFile("M1Vegyes mixed pair values of the pattern move evaluator" + end, kOwnAgainstOpponent,
+                            m.MixedPairValues)},
+      {position.Values, ValueList(p.SubCodeValues.data(), nullptr)},
+      {position.Pairs, PairFile("E6Sajat pair values of the position evaluator" + end, kByDirection, p.PairValues)},
+  };
+}
 
 }  // namespace tessel::table_text

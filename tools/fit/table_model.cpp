@@ -79,24 +79,7 @@ patterns::PositionTables PositionTablesOf(const Params& p) {
 
 void WriteTables(const std::string& folder, const patterns::MoveTables& m, const patterns::PositionTables& p,
                  const std::string& origin) {
-  using table_text::PairFile;
-  using table_text::ValueList;
-  const std::string by = std::string(table_text::kByDirection);
-  const struct {
-    const char* name;
-    std::string bytes;
-  } files[] = {
-      {"M1Ertek.dat", ValueList(m.OwnSubCodeValues.data(), m.OpponentSubCodeValues.data())},
-      {"M1Sajat.dat", PairFile("M1Sajat own pair values of the pattern move evaluator, " + origin, by,
-                               m.OwnPairValues)},
-      {"M1Ellen.dat", PairFile("M1Ellen opponent pair values of the pattern move evaluator, " + origin, by,
-                               m.OpponentPairValues)},
-      {"M1Vegyes.dat", PairFile("M1Vegyes mixed pair values of the pattern move evaluator, " + origin,
-                                table_text::kOwnAgainstOpponent, m.MixedPairValues)},
-      {"E6Ertek.dat", ValueList(p.SubCodeValues.data(), nullptr)},
-      {"E6Sajat.dat", PairFile("E6Sajat pair values of the position evaluator, " + origin, by, p.PairValues)},
-  };
-  for (const auto& f : files) {
+  for (const table_text::TableFile& f : table_text::TableFiles(m, p, origin)) {
     const std::string path = folder + "/" + f.name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << f.bytes;
