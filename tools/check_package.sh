@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The tournament package works as an organiser uses it: `cmake --install`
-# puts pbrain-tessel and TesselData/ side by side, and the two archives of
-# `make package` unpack into such a folder, named with the version the
-# engine's ABOUT line gives. Every copy plays a short game, started from
-# another folder as a manager starts it.
+# The tournament package works as an organiser uses it: `cmake --install
+# --strip` puts pbrain-tessel, TesselData/ and README.txt side by side, and
+# the two archives of `make package` unpack into such a folder, named with the
+# version the engine's ABOUT line gives. Every copy is stripped but keeps its
+# exports, needs no shared library beyond the C library's, no newer C library
+# than README.txt names, and plays a short game, started from another folder
+# as a manager starts it.
 # Usage: tools/check_package.sh [build folder]   (after make package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +18,8 @@ fail() {
   exit 1
 }
 
-# pbrain-tessel and the six tables, as the repository has them.
+# pbrain-tessel, the six tables and the organiser's README, as the
+# repository has them.
 check_folder() {
   local dir=$1
   [ -x "$dir/pbrain-tessel" ] || fail "$dir has no pbrain-tessel"
@@ -24,6 +27,28 @@ check_folder() {
   for table in data/TesselData/*.dat; do
     cmp -s "$table" "$dir/TesselData/$(basename "$table")" || fail "$dir/TesselData lacks $(basename "$table")"
   done
+  cmp -s tools/package-README.txt "$dir/README.txt" || fail "$dir lacks README.txt"
+  check_executable "$dir/pbrain-tessel"
+}
+
+# The highest version of the C library README.txt promises to suffice.
+glibc_promised=$(sed -nE 's/.*GNU C library ([0-9]+\.[0-9]+) or later.*/\1/p' tools/package-README.txt)
+[ -n "$glibc_promised" ] || fail "README.txt names no version of the GNU C library"
+exports=$(tr -d ' {};' <brain/exports.list | grep .)
+
+check_executable() {
+  local exe=$1
+  if readelf -S -W "$exe" | grep -qE ' \.(symtab|debug_[a-z]+) '; then fail "$exe is not stripped"; fi
+  local defined name
+  defined=$(readelf --dyn-syms -W "$exe" | awk '$4 == "FUNC" && $7 != "UND" { print $8 }')
+  for name in $exports; do
+    grep -qx "$name" <<<"$defined" || fail "$exe does not export $name"
+  done
+  if ldd "$exe" | grep -E 'libstdc\+\+|libgcc'; then fail "$exe needs the C++ runtime shared"; fi
+  local needed
+  needed=$(readelf --dyn-syms -W "$exe" | grep -oE 'GLIBC_[0-9]+\.[0-9]+' | cut -d_ -f2 | sort -uV | tail -n 1)
+  [ "$(printf '%s\n' "$needed" "$glibc_promised" | sort -V | tail -n 1)" = "$glibc_promised" ] ||
+    fail "$exe needs the GNU C library $needed; README.txt says $glibc_promised"
 }
 
 # One line of the engine, its CR LF taken off; any ERROR or UNKNOWN fails.
@@ -77,7 +102,7 @@ play_game() {
   echo "played a game with $exe"
 }
 
-cmake --install "$build" --prefix "$work/installed" >/dev/null
+cmake --install "$build" --strip --prefix "$work/installed" >/dev/null
 check_folder "$work/installed"
 play_game "$work/installed/pbrain-tessel"
 
