@@ -1,5 +1,6 @@
 #include "brain/pbrain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -7,6 +8,7 @@
 #include "brain/time_guard.h"
 #include "brain/util.h"
 #include "platform/files.h"
+#include "players/pattern_tables.h"
 #include "players/tobo_kessa.h"
 #include "players/vuna.h"
 
@@ -18,9 +20,31 @@ std::string AboutText;
 std::unique_ptr<TPlayer> CurrentPlayer;
 int32_t CurrentLevel = -1;
 
+namespace {
+
+std::string OwnDataFolder() { return platform::ExecutableFolder() + "TesselData/"; }
+
+}  // namespace
+
+void SetDataFolder() { DataFolder = OwnDataFolder(); }
+
 void SetDataFolderAndAck() {
-  DataFolder = platform::ExecutableFolder() + "TesselData/";
+  SetDataFolder();
   pisqpipe::WriteReplyLine("OK");
+}
+
+bool CheckPatternTables() {
+  const std::string folder = OwnDataFolder();
+  try {
+    patterns::CheckTables(folder);
+    return true;
+  } catch (const patterns::TableLoadError& e) {
+    // The file's name first: a long folder is what the 255 characters cut.
+    const std::string& path = e.Path();
+    const std::string name = path.substr(path.rfind('/') + 1);
+    pisqpipe::WriteReplyLine("ERROR pattern table " + name + ": " + e.Cause() + " in " + folder);
+    return false;
+  }
 }
 
 void NewGame() {
@@ -48,27 +72,66 @@ bool IsFreeCell(int x, int y) {
 
 namespace {
 
-void PlaceStone(int x, int y, const char* error_format) {
-  SideToMove = MoveCount % 2 + 1;
+constexpr const char* kOwnError = "ERROR my move [%d,%d]";
+constexpr const char* kOpponentError = "ERROR opponent's move [%d,%d]";
+constexpr const char* kBlockedError = "ERROR winning move [%d,%d]";
+
+bool PlaceStone(int x, int y, int colour, const char* error_format) {
+  SideToMove = colour;
   // MoveList holds 400 stones; only take-backs of older stones followed by
   // more stones could ask for a 401st, and that must not write past the list.
-  if (IsFreeCell(x + 1, y + 1) && MoveCount < kMaxMoves)
-    util::PutStone(x + 1, y + 1, SideToMove);
-  else
-    pisqpipe::WriteReplyFmt(error_format, x + 1, y + 1);
+  if (IsFreeCell(x + 1, y + 1) && MoveCount < kMaxMoves) {
+    util::PutStone(x + 1, y + 1, colour);
+    return true;
+  }
+  pisqpipe::WriteReplyFmt(error_format, x + 1, y + 1);
+  return false;
 }
 
 }  // namespace
 
-void PlaceOwnStone(int x, int y) { PlaceStone(x, y, "ERROR my move [%d,%d]"); }
+bool PlaceOwnStone(int x, int y) { return PlaceStone(x, y, MoveCount % 2 + 1, kOwnError); }
 
-void PlaceOpponentStone(int x, int y) { PlaceStone(x, y, "ERROR opponent's move [%d,%d]"); }
+bool PlaceOpponentStone(int x, int y) { return PlaceStone(x, y, MoveCount % 2 + 1, kOpponentError); }
 
 void PlaceBlockedCell(int x, int y) {
   if (IsFreeCell(x + 1, y + 1))
     Board(x + 1, y + 1) = kBlocked;
   else
-    pisqpipe::WriteReplyFmt("ERROR winning move [%d,%d]", x + 1, y + 1);
+    pisqpipe::WriteReplyFmt(kBlockedError, x + 1, y + 1);
+}
+
+void ReportTakenCell(const BlockLine& line) {
+  pisqpipe::WriteReplyFmt(line.who == 1 ? kOwnError : line.who == 2 ? kOpponentError : kBlockedError, line.x + 1,
+                          line.y + 1);
+}
+
+void SetUpPosition(const std::vector<BlockLine>& lines) {
+  NewGame();
+  std::vector<BlockLine> stones;
+  for (const BlockLine& l : lines) {
+    if (l.who == 3)
+      PlaceBlockedCell(l.x, l.y);
+    else
+      stones.push_back(l);
+  }
+  const bool played_order =
+      std::adjacent_find(stones.begin(), stones.end(), [](const BlockLine& a, const BlockLine& b) {
+        return a.who == b.who;
+      }) == stones.end();
+  if (played_order) {
+    for (const BlockLine& s : stones) PlaceOwnStone(s.x, s.y);
+    return;
+  }
+  const int own = stones.size() % 2 == 0 ? kBlack : kWhite;
+  std::vector<BlockLine> by_colour[3];
+  for (const BlockLine& s : stones) by_colour[s.who == 1 ? own : OpponentOf(own)].push_back(s);
+  const std::vector<BlockLine>& black = by_colour[kBlack];
+  const std::vector<BlockLine>& white = by_colour[kWhite];
+  for (std::size_t i = 0; i < std::max(black.size(), white.size()); ++i) {
+    if (i < black.size()) PlaceStone(black[i].x, black[i].y, kBlack, black[i].who == 1 ? kOwnError : kOpponentError);
+    if (i < white.size()) PlaceStone(white[i].x, white[i].y, kWhite, white[i].who == 1 ? kOwnError : kOpponentError);
+  }
 }
 
 int RemoveStone(int x, int y) {
@@ -124,9 +187,14 @@ XY LegalReplacement(const TPlayer& player) {
 
 }  // namespace
 
-int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count) {
-  if (timeout_turn > time_left) timeout_turn = time_left;
-  const int t = timeout_turn / 1000;
+int64_t TurnTimeLimitMs(int32_t timeout_turn, int32_t time_left) {
+  if (time_left < 0) return 0;
+  const int64_t limit = std::max<int32_t>(timeout_turn, 0);
+  return time_left == 0 ? limit : std::min<int64_t>(limit, time_left);
+}
+
+int ChooseLevel(int32_t timeout_turn, int32_t time_left, int32_t move_count) {
+  const int t = static_cast<int>(TurnTimeLimitMs(timeout_turn, time_left) / 1000);
   int m = time_left / 1000;
   if (m == 0) m = 9999;
   int level = 1;
@@ -135,12 +203,6 @@ int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count) {
   if (move_count < 6 && level > 1) --level;
   if (move_count < 4 && level > 6) --level;
   return level;
-}
-
-int64_t TurnTimeLimitMs(int32_t timeout_turn, int32_t time_left) {
-  int64_t limit = std::max<int32_t>(timeout_turn, 0);
-  if (time_left != 0) limit = std::min<int64_t>(limit, std::max<int32_t>(time_left, 0));
-  return limit;
 }
 
 void CreatePlayerByName(std::string_view name) {
@@ -155,16 +217,15 @@ void CreatePlayerByName(std::string_view name) {
 }
 
 void ThinkAndPlay() {
-  const pisqpipe::TurnSettings settings = pisqpipe::TurnStart;
-  int32_t timeout_turn = settings.TimeoutTurn;
-  // The clock runs from here: building the player counts as much as thinking.
-  const timeguard::TurnLimit turn_limit(TurnTimeLimitMs(timeout_turn, settings.TimeLeft));
-  const int level = ChooseLevel(timeout_turn, settings.TimeLeft, MoveCount);
-  if (timeout_turn < settings.TimeoutTurn) {
-    // Kept for later turns, unless an "info" has sent a new turn time meanwhile.
-    int32_t expected = settings.TimeoutTurn;
-    pisqpipe::TimeoutTurn.compare_exchange_strong(expected, timeout_turn);
+  // The move could not be listed: the turn's one answer says so.
+  if (MoveCount >= kMaxMoves) {
+    pisqpipe::WriteReplyLine("ERROR no room for another move: 400 stones placed");
+    return;
   }
+  const pisqpipe::TurnSettings settings = pisqpipe::TurnStart;
+  // The clock runs from here: building the player counts as much as thinking.
+  const timeguard::TurnLimit turn_limit(TurnTimeLimitMs(settings.TimeoutTurn, settings.TimeLeft));
+  const int level = ChooseLevel(settings.TimeoutTurn, settings.TimeLeft, MoveCount);
   CurrentLevel = level;
   DisposePlayer();
   CreatePlayerByName("Vuna" + std::to_string(level) + "X");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "brain/declarations.h"
 #include "players/player.h"
@@ -18,8 +19,13 @@ extern std::string AboutText;
 extern std::unique_ptr<TPlayer> CurrentPlayer;
 extern int32_t CurrentLevel;  // -1 before the first turn
 
-// DataFolder := the executable's folder + "TesselData/"; replies "OK".
+// DataFolder := the executable's folder + "TesselData/".
+void SetDataFolder();
+// SetDataFolder, then "OK".
 void SetDataFolderAndAck();
+// Reads the six pattern tables of that folder as a player will: false after
+// one "ERROR " line that names the file that cannot be read.
+bool CheckPatternTables();
 // A new game on the size the protocol announced: the board emptied, the cells
 // beyond the size blocked (so no stone and no candidate lands there; line
 // records end before them), the move count 0, the last player released with
@@ -31,22 +37,41 @@ void ClearBoardAndAck();
 // 1-based; on the 20 x 20 board and empty, whatever size was announced.
 bool IsFreeCell(int x, int y);
 // The colour always follows the number of stones placed so far (black first).
-void PlaceOwnStone(int x, int y);
-void PlaceOpponentStone(int x, int y);
+// False when the cell is not free (or the move list is full), after the
+// "ERROR my move" or "ERROR opponent's move" line.
+bool PlaceOwnStone(int x, int y);
+bool PlaceOpponentStone(int x, int y);
 void PlaceBlockedCell(int x, int y);
+
+// A line of a "board" block, 0-based; who: 1 own stone, 2 the opponent's,
+// 3 a blocked cell.
+struct BlockLine {
+  int x, y, who;
+};
+// The position of a "board" block, on a new game; the cells are free and
+// distinct. Where the stones' fields alternate stone by stone, the block is
+// taken for played order and the colours follow the count, as for single
+// stones (some managers mark every black stone 1). Otherwise each stone gets
+// the colour its field names, the engine's own being the side to move after
+// the block, and the move list takes black and white in turn as far as the
+// counts allow, so that its parity still gives each stone's colour; in a
+// position no game can reach the surplus stones come last.
+void SetUpPosition(const std::vector<BlockLine>& lines);
+// The line a cell that is not free gets: "ERROR my move", "ERROR opponent's
+// move" or "ERROR winning move" by who.
+void ReportTakenCell(const BlockLine& line);
 // "takeback": 0 done, 2 refused.
 int RemoveStone(int x, int y);
 
-// The level 1..11 a turn plays at, from the manager's limits (ms) and the
-// stones placed so far. A turn time above the time left is lowered to it;
-// the lowered value is what the caller keeps for later turns.
-int ChooseLevel(int32_t& timeout_turn, int32_t time_left, int32_t move_count);
-
-// The wall-clock limit of a turn in ms: the turn time, lowered to the time
-// left when that is smaller; a time left of 0 means no match limit, as the
-// level choice reads it, and a turn time of 0 (or a negative value) asks for
-// the fastest answer.
+// What a turn may spend in ms, which both the level and the time guard read:
+// the turn time, lowered to the time left when that is smaller, for this turn
+// only. A time left of 0 means no match limit, one below 0 a match clock run
+// out; that and a turn time of 0 or below ask for the fastest answer (0).
 int64_t TurnTimeLimitMs(int32_t timeout_turn, int32_t time_left);
+
+// The level 1..11 a turn plays at, from the manager's limits (ms) and the
+// stones placed so far.
+int ChooseLevel(int32_t timeout_turn, int32_t time_left, int32_t move_count);
 
 // The player factory: leaves the player of that name (trailing blanks
 // ignored, case matters) in CurrentPlayer, or nothing for an unknown name.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "brain/pbrain.h"
 #include "brain/types.h"
@@ -118,48 +119,69 @@ void HandleInfo(const std::string& rest) {
 }
 
 // Sizes above the engine's board are refused instead of played half off the
-// board; the caller answers at once, without waiting for the worker.
+// board, and a side of 0 or below leaves no cell to play; the caller answers
+// at once, without waiting for the worker.
 bool SupportedSize(int32_t width, int32_t height) {
-  return width >= 0 && width <= kMaxBoardSize && height >= 0 && height <= kMaxBoardSize;
+  return width >= 1 && width <= kMaxBoardSize && height >= 1 && height <= kMaxBoardSize;
 }
 
-// The first waiting command before any size sets 20 x 20 and answers "OK".
+// "w,h": two integers of any sign at the first comma.
+bool ParseSizes(std::string_view text, int32_t& width, int32_t& height) {
+  const std::size_t comma = text.find(',');
+  return comma != std::string_view::npos && ParseInteger(text.substr(0, comma), width) &&
+         ParseInteger(text.substr(comma + 1), height);
+}
+
+// The first waiting command before any size plays on 20 x 20. It answers
+// only for itself: a second line would put every later answer out of step.
 void EnsureSize() {
   if (BoardWidth == 0) {
     BoardWidth = BoardHeight = kMaxBoardSize;
-    pbrain::SetDataFolderAndAck();
+    pbrain::SetDataFolder();
   }
 }
 
-// A new game of that size. The size is stored only once the worker is idle:
-// a running turn plays on the board it started with.
+// A new game of that size, once the pattern tables have been found readable:
+// a game that would forfeit its first move is refused when it starts. The
+// size is stored only once the worker is idle: a running turn plays on the
+// board it started with.
 void AcceptSize(int32_t width, int32_t height) {
   WaitForWorker();
+  if (!pbrain::CheckPatternTables()) return;
   BoardWidth = width;
   BoardHeight = height;
-  EnsureSize();
   pbrain::NewGame();
   pbrain::SetDataFolderAndAck();
 }
 
-// The block imposes a whole position: the game is cleared first.
+// The block imposes a whole position. It is read to its end first, since the
+// colours may depend on every stone in it; then the game is cleared and the
+// cells placed. A cell listed twice, or a block that "done" does not end, is
+// answered with one ERROR line (the first error) instead of a move; the cells
+// the block could place stay.
 Flow HandleBoardBlock(platform::LineSource& input) {
-  pbrain::NewGame();
+  std::vector<pbrain::BlockLine> lines;  // distinct cells only, so 400 at most
+  bool listed[kMaxBoardSize][kMaxBoardSize] = {};
+  bool refused = false;
   int32_t x = 0, y = 0, who = 0;
   for (;;) {
     if (!input.ReadLine(InputLine)) return Flow::kEnd;
     ParseBoardTriple(std::string_view(InputLine).substr(0, kMaxRest), x, y, who);
-    if (who == 1)
-      pbrain::PlaceOwnStone(x, y);
-    else if (who == 2)
-      pbrain::PlaceOpponentStone(x, y);
-    else if (who == 3)
-      pbrain::PlaceBlockedCell(x, y);
-    else
-      break;
+    if (who < 1 || who > 3) break;
+    if (!listed[x][y]) {
+      listed[x][y] = true;
+      lines.push_back({x, y, who});
+    } else if (!refused) {
+      pbrain::ReportTakenCell({x, y, who});
+      refused = true;
+    }
   }
-  if (!EqualsIgnoringCase(InputLine, "done")) WriteReplyLine("ERROR x,y,who or DONE expected after BOARD");
-  StartThinking();
+  if (!refused && !EqualsIgnoringCase(InputLine, "done")) {
+    WriteReplyLine("ERROR x,y,who or DONE expected after BOARD");
+    refused = true;
+  }
+  pbrain::SetUpPosition(lines);
+  if (!refused) StartThinking();
   return Flow::kContinue;
 }
 
@@ -256,8 +278,7 @@ bool MatchCommand(std::string_view word, std::string_view line, std::string& res
 }
 
 void ReplyPlayedMove(int x, int y) {
-  pbrain::PlaceOwnStone(x, y);
-  WriteReplyFmt("%d,%d", x, y);
+  if (pbrain::PlaceOwnStone(x, y)) WriteReplyFmt("%d,%d", x, y);
 }
 
 void StartThinking() {
@@ -295,7 +316,7 @@ Flow DispatchCommand(platform::LineSource& input) {
       AcceptSize(size, size);
   } else if (MatchCommand("rectstart", line, rest)) {
     // A refused size keeps the previous one: the game goes on as it was.
-    if (!ParsePair(rest, x, y))
+    if (!ParseSizes(rest, x, y))
       WriteReplyLine("ERROR bad RECTSTART parameters");
     else if (!SupportedSize(x, y))
       WriteReplyLine("ERROR unsupported board size");
@@ -308,8 +329,7 @@ Flow DispatchCommand(platform::LineSource& input) {
     PrepareCommand();
     if (!ParseBoardCoords(rest, x, y)) {
       WriteReplyLine("ERROR bad coordinates");
-    } else {
-      pbrain::PlaceOpponentStone(x, y);
+    } else if (pbrain::PlaceOpponentStone(x, y)) {
       StartThinking();
     }
   } else if (MatchCommand("play", line, rest)) {

@@ -31,7 +31,7 @@ extern std::string InfoFolder;  // reader only; at most 255 characters
 // turn over, so that an "info" arriving during the turn counts from the next
 // one. The worker owns it while the turn runs.
 struct TurnSettings {
-  int32_t TimeoutTurn = 30000;  // ms; the turn lowers it to TimeLeft
+  int32_t TimeoutTurn = 30000;  // ms
   int32_t TimeLeft = 1000000000;
 };
 extern TurnSettings TurnStart;
@@ -75,8 +75,8 @@ void ParseBoardTriple(std::string_view text, int32_t& x, int32_t& y, int32_t& wh
 // the word and its blanks, at most 255 characters.
 bool MatchCommand(std::string_view word, std::string_view line, std::string& rest);
 
-// Places the engine's stone (0-based) and writes the move line, even when the
-// placement was refused.
+// Places the engine's stone (0-based) and writes the move line; a refused
+// stone is answered by its ERROR line alone.
 void ReplyPlayedMove(int x, int y);
 
 // Hands the game to the worker for one turn, with a copy of the settings.
@@ -84,7 +84,8 @@ void StartThinking();
 // Waits, without a time limit, until the worker is idle.
 void WaitForWorker();
 // The start of every command that touches the game: wait for the worker; the
-// first such command without a size sets 20 x 20 and answers "OK".
+// first such command without a size sets 20 x 20 and the data folder, without
+// a reply of its own.
 void PrepareCommand();
 
 enum class Flow { kContinue, kEnd };

@@ -5,30 +5,48 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace tessel::platform {
 
-bool FdLineSource::ReadLine(std::string& line) {
-  for (;;) {
-    const std::size_t lf = buffer_.find('\n', start_);
-    if (lf != std::string::npos || (at_end_ && start_ < buffer_.size())) {
-      const std::size_t end = lf == std::string::npos ? buffer_.size() : lf;
-      line.assign(buffer_, start_, end - start_);
-      start_ = lf == std::string::npos ? buffer_.size() : lf + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+bool FdLineSource::Fill() {
+  while (!at_end_) {
+    const ssize_t n = read(fd_, chunk_.data(), chunk_.size());
+    if (n > 0) {
+      pos_ = 0;
+      len_ = static_cast<std::size_t>(n);
       return true;
     }
-    if (at_end_) return false;
-    // Keep only the unfinished line before reading more.
-    buffer_.erase(0, start_);
-    start_ = 0;
-    char chunk[65536];
-    const ssize_t n = read(fd_, chunk, sizeof chunk);
-    if (n > 0) {
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      at_end_ = true;
+    if (n == 0 || errno != EINTR) at_end_ = true;
+  }
+  return false;
+}
+
+bool FdLineSource::ReadLine(std::string& line) {
+  line.clear();
+  bool any = false;        // the line has begun
+  bool cr = false;         // a CR that is dropped if the line ends right after it
+  std::size_t blanks = 0;  // the run of blanks so far
+  const auto keep = [&](char c) {
+    if (line.size() < kMaxLineBytes) line.push_back(c);
+  };
+  for (;;) {
+    if (pos_ == len_ && !Fill()) return any;
+    any = true;
+    if (line.size() == kMaxLineBytes) {
+      // Nothing more is kept: straight to the line feed.
+      const char* from = chunk_.data() + pos_;
+      const void* lf = std::memchr(from, '\n', len_ - pos_);
+      pos_ = lf == nullptr ? len_ : pos_ + static_cast<std::size_t>(static_cast<const char*>(lf) - from);
+      if (lf == nullptr) continue;
     }
+    const char c = chunk_[pos_++];
+    if (c == '\n') return true;
+    if (cr) keep('\r');
+    cr = c == '\r';
+    if (c == ' ' && ++blanks > kMaxBlankRun) continue;
+    if (c != ' ') blanks = 0;
+    if (!cr) keep(c);
   }
 }
 

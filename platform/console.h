@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessel::platform {
 
@@ -17,16 +18,28 @@ class LineSource {
   virtual bool ReadLine(std::string& line) = 0;
 };
 
-// Lines of any length from a file descriptor (standard input: 0).
+// What a line keeps of itself. A command reads at most 255 characters after
+// its word (9 letters at most) and the blanks that follow the word, and "done"
+// is compared whole; so runs of blanks cut to 256 and the first 1,024 bytes
+// answer as the whole line would.
+constexpr std::size_t kMaxLineBytes = 1024;
+constexpr std::size_t kMaxBlankRun = 256;
+
+// Lines from a file descriptor (standard input: 0), cut as above: a line of
+// any length costs time in proportion to it and no more memory.
 class FdLineSource : public LineSource {
  public:
-  explicit FdLineSource(int fd) : fd_(fd) {}
+  explicit FdLineSource(int fd) : fd_(fd), chunk_(kChunkBytes) {}
   bool ReadLine(std::string& line) override;
 
  private:
+  static constexpr std::size_t kChunkBytes = 65536;
+  // False at the end of input.
+  bool Fill();
+
   int fd_;
-  std::string buffer_;
-  std::size_t start_ = 0;
+  std::vector<char> chunk_;  // the last read; bytes from pos_ on are not yet taken
+  std::size_t pos_ = 0, len_ = 0;
   bool at_end_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "brain/declarations.h"
@@ -186,13 +187,18 @@ void LoadMoveTables(const std::string& folder, const MoveTableFiles& files, Move
 
 void LoadMoveTables(MoveTables& t) { LoadMoveTables(decl::DataFolder, MoveTableFiles{}, t); }
 
+void ReadPositionTables(const std::string& folder, const PositionTableFiles& files,
+                        PositionTables& t) {
+  ReadValueList(folder + files.Values, t.SubCodeValues, nullptr);
+  ReadPairMatrix(folder + files.Pairs, t.PairValues);
+  DeriveQuadValues(t.PairValues, t.QuadValues);
+  t.FourThreeValue = t.PairValues[4][3];
+}
+
 bool LoadPositionTables(const std::string& folder, const PositionTableFiles& files,
                         PositionTables& t) {
   try {
-    ReadValueList(folder + files.Values, t.SubCodeValues, nullptr);
-    ReadPairMatrix(folder + files.Pairs, t.PairValues);
-    DeriveQuadValues(t.PairValues, t.QuadValues);
-    t.FourThreeValue = t.PairValues[4][3];
+    ReadPositionTables(folder, files, t);
     return true;
   } catch (const std::exception& e) {
     // The position evaluator plays on with what the tables hold; say why once.
@@ -203,6 +209,13 @@ bool LoadPositionTables(const std::string& folder, const PositionTableFiles& fil
 
 bool LoadPositionTables(PositionTables& t) {
   return LoadPositionTables(decl::DataFolder, PositionTableFiles{}, t);
+}
+
+void CheckTables(const std::string& folder) {
+  const auto move = std::make_unique<MoveTables>();
+  LoadMoveTables(folder, MoveTableFiles{}, *move);
+  const auto position = std::make_unique<PositionTables>();
+  ReadPositionTables(folder, PositionTableFiles{}, *position);
 }
 
 }  // namespace tessel::patterns

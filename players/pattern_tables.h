@@ -104,12 +104,21 @@ void LoadMoveTables(const std::string& folder, const MoveTableFiles& files, Move
 // The same from decl::DataFolder with the standard names.
 void LoadMoveTables(MoveTables& t);
 
-// Reads the two position files. Errors never escape: the load stops at the
-// failing step, the tables keep what they held (the quads and FourThreeValue
-// are derived only after a complete read) and one note goes to stderr.
-// Returns false when a file failed.
+// Reads the two position files in order. The first error propagates; the
+// quads and FourThreeValue are derived only after a complete read.
+void ReadPositionTables(const std::string& folder, const PositionTableFiles& files,
+                        PositionTables& t);
+
+// ReadPositionTables whose errors never escape: the load stops at the failing
+// step, the tables keep what they held and one note goes to stderr. Returns
+// false when a file failed.
 bool LoadPositionTables(const std::string& folder, const PositionTableFiles& files,
                         PositionTables& t);
 bool LoadPositionTables(PositionTables& t);
+
+// Reads the six files of folder with their standard names, as a player's
+// construction does, into tables of its own: the first file that cannot be
+// read throws its TableLoadError.
+void CheckTables(const std::string& folder);
 
 }  // namespace tessel::patterns

@@ -78,10 +78,31 @@ TEST(SettingsDuringATurn, InfoCountsFromTheNextTurn) {
   // Written at once: the "info" lines are read while the first turn runs.
   EXPECT_EQ(Levels(Output("start 20\r\n" + kPosition + kLevel2 + kPosition)),
             (std::vector<std::string>{"1", "2"}));
-  // The first turn lowers its turn time to the 10 s left; the new limits
-  // that arrive meanwhile are not overwritten by it.
+  // The first turn's time, lowered to the 10 s left, is its own.
   EXPECT_EQ(Levels(Output("start 20\r\ninfo time_left 10000\r\n" + kPosition + kLevel2 + kPosition)),
             (std::vector<std::string>{"1", "2"}));
+}
+
+struct LimitsCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> levels;
+};
+
+// A turn lowers its turn time to the time left for itself only; a time left of
+// 0 is no match limit, one below 0 a clock run out (the fastest answer).
+TEST(TimeLimits, LoweringHoldsForItsTurnOnly) {
+  const std::string turn_time = "info timeout_turn 60000\r\n";
+  const std::string plenty = "info time_left 900000\r\n";
+  const LimitsCase cases[] = {
+      {"Fresh", turn_time + plenty + "start 20\r\n" + kPosition, {"2"}},
+      {"AfterAShortClock", turn_time + "start 20\r\ninfo time_left 300\r\nbegin\r\nstart 20\r\n" + plenty + kPosition,
+       {"1", "2"}},
+      {"AfterAClockRunOut", turn_time + "start 20\r\ninfo time_left -1\r\n" + kPosition + plenty + kPosition,
+       {"1", "2"}},
+      {"NoMatchLimit", turn_time + "info time_left 0\r\nstart 20\r\n" + kPosition + kPosition, {"2", "2"}},
+  };
+  for (const LimitsCase& c : cases) EXPECT_EQ(Levels(Output(c.input)), c.levels) << c.name;
 }
 
 TEST(SettingsDuringATurn, SizeAnnouncedDuringATurnWaitsForTheMove) {

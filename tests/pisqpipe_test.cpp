@@ -176,7 +176,7 @@ TEST(BoardSize, AcceptedSizeBeginsANewGame) {
   // Lines end at the announced edge.
   EXPECT_EQ(decl::LineRecords[CellIndex(12, 5)][1].c[7], CellIndex(12, 5));
   EXPECT_EQ(decl::LineRecords[CellIndex(12, 5)][1].c[8], 0);
-  RunProtocolLines({"start 10", "start 0"});  // back to the whole board
+  RunProtocolLines({"start 10", "start 20"});  // back to the whole board
   EXPECT_EQ(CountCells(kBlocked), 0);
   EXPECT_EQ(decl::LineRecords[CellIndex(12, 5)][1].c[8], CellIndex(13, 5));
 }
@@ -194,16 +194,43 @@ TEST(BoardSize, RefusedSizesChangeNothing) {
   EXPECT_EQ(decl::MoveCount, 1);
 }
 
-TEST(Callbacks, ColoursFollowTheNumberOfStones) {
-  RunProtocolLines({"restart", "board", "5,5,1", "6,6,2", "7,7,3", "8,8,2", "9,9,2", "done"});
-  EXPECT_EQ(decl::Board(6, 6), kBlack);
-  EXPECT_EQ(decl::Board(7, 7), kWhite);
-  EXPECT_EQ(decl::Board(8, 8), kBlocked);
-  EXPECT_EQ(decl::Board(9, 9), kBlack);
-  EXPECT_EQ(decl::Board(10, 10), kWhite);
-  // The block ends with the engine's turn: its stone is the fifth.
-  EXPECT_EQ(decl::MoveCount, 5);
-  EXPECT_EQ(decl::MoveList[3], (XY{9, 9}));
+struct BlockCase {
+  const char* name;
+  std::vector<std::string> lines;  // between "board" and "done"
+  std::vector<XY> black, white;    // 1-based
+  std::vector<XY> moves;           // the move list the block leaves
+};
+
+// Fields that alternate stone by stone are played order, coloured by the count
+// whatever they say; otherwise each stone is its field's colour, the engine's
+// own the side to move, and the move list takes the colours in turn, surplus
+// stones last.
+TEST(Callbacks, BoardBlockColoursAndMoveList) {
+  const BlockCase cases[] = {
+      {"PlayedOrder", {"5,5,1", "6,6,2", "7,7,3", "8,8,1"}, {{6, 6}, {9, 9}}, {{7, 7}}, {{6, 6}, {7, 7}, {9, 9}}},
+      {"PlayedOrderBlackMarkedOne", {"5,5,1", "6,6,2", "7,7,1"}, {{6, 6}, {8, 8}}, {{7, 7}},
+       {{6, 6}, {7, 7}, {8, 8}}},
+      {"OwnFirstEngineBlack", {"5,5,1", "6,6,1", "7,7,2", "8,8,2"}, {{6, 6}, {7, 7}}, {{8, 8}, {9, 9}},
+       {{6, 6}, {8, 8}, {7, 7}, {9, 9}}},
+      {"OpponentFirstEngineWhite", {"5,5,2", "6,6,2", "7,7,1"}, {{6, 6}, {7, 7}}, {{8, 8}},
+       {{6, 6}, {8, 8}, {7, 7}}},
+      {"OnlyOwnStones", {"5,5,1", "6,6,1", "7,7,1"}, {}, {{6, 6}, {7, 7}, {8, 8}}, {{6, 6}, {7, 7}, {8, 8}}},
+      {"SurplusLast", {"1,1,2", "2,2,2", "3,3,2", "4,4,1"}, {{5, 5}}, {{2, 2}, {3, 3}, {4, 4}},
+       {{5, 5}, {2, 2}, {3, 3}, {4, 4}}},
+  };
+  for (const BlockCase& c : cases) {
+    std::vector<std::string> input = {"start 20", "board"};
+    input.insert(input.end(), c.lines.begin(), c.lines.end());
+    input.push_back("done");
+    RunProtocolLines(input);
+    for (XY b : c.black) EXPECT_EQ(decl::Board(b.x, b.y), kBlack) << c.name << " " << b.x << "," << b.y;
+    for (XY w : c.white) EXPECT_EQ(decl::Board(w.x, w.y), kWhite) << c.name << " " << w.x << "," << w.y;
+    const int n = static_cast<int>(c.moves.size());
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(decl::MoveList[i], c.moves[i - 1]) << c.name << " move " << i;
+    // The block ends with the engine's turn, of the colour the count gives.
+    ASSERT_EQ(decl::MoveCount, n + 1) << c.name;
+    EXPECT_EQ(decl::Board(decl::MoveList[n + 1].x, decl::MoveList[n + 1].y), n % 2 == 0 ? kBlack : kWhite) << c.name;
+  }
 }
 
 TEST(Callbacks, TakebackOfTheLatestStoneUndoesItsCount) {
@@ -265,10 +292,10 @@ TEST(Worker, ErrorEscapingTheTurnBecomesOneErrorLine) {
 
 TEST(Worker, TheEngineTurnAnswersTwoMessagesAndTheMove) {
   const auto replies = RunProtocolLines({"begin"});
-  ASSERT_EQ(replies.size(), 4u);
-  EXPECT_EQ(replies[1].rfind("MESSAGE Szint: 1 ", 0), 0u);
-  EXPECT_EQ(replies[2], "MESSAGE 11, 11");
-  EXPECT_EQ(replies[3], "10,10");
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(replies[0].rfind("MESSAGE Szint: 1 ", 0), 0u);
+  EXPECT_EQ(replies[1], "MESSAGE 11, 11");
+  EXPECT_EQ(replies[2], "10,10");
 }
 
 // While the worker thinks, lines that do not touch the game are answered at

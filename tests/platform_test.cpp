@@ -124,14 +124,13 @@ TEST(ReplyWriter, LinesFromTwoThreadsNeverMix) {
   }
 }
 
-TEST(LineReader, SplitsAtLineFeedAndDropsOneTrailingCr) {
+// Writes the input to the reader in pieces of the given size, as a manager
+// would, and collects every line.
+std::vector<std::string> ReadAllLines(const std::string& input, std::size_t piece, std::size_t* most_capacity = nullptr) {
   Pipe p;
-  const std::string long_line(200000, 'z');
-  const std::string input = "start 20\r\nabout\n\r\n\nmid\rdle\r\r\n" + long_line + "\nlast";
-  // Written in small pieces while we read, as a manager would.
   std::thread feeder([&] {
-    for (std::size_t at = 0; at < input.size(); at += 1000) {
-      const std::size_t n = std::min<std::size_t>(1000, input.size() - at);
+    for (std::size_t at = 0; at < input.size(); at += piece) {
+      const std::size_t n = std::min(piece, input.size() - at);
       ASSERT_EQ(write(p.fd[1], input.data() + at, n), static_cast<ssize_t>(n));
     }
     close(p.fd[1]);
@@ -139,11 +138,38 @@ TEST(LineReader, SplitsAtLineFeedAndDropsOneTrailingCr) {
   });
   FdLineSource source(p.fd[0]);
   std::vector<std::string> lines;
-  for (std::string line; source.ReadLine(line);) lines.push_back(line);
-  feeder.join();
-  EXPECT_EQ(lines, (std::vector<std::string>{"start 20", "about", "", "", "mid\rdle\r", long_line, "last"}));
   std::string line;
+  while (source.ReadLine(line)) {
+    lines.push_back(line);
+    if (most_capacity != nullptr) *most_capacity = std::max(*most_capacity, line.capacity());
+  }
+  feeder.join();
   EXPECT_FALSE(source.ReadLine(line));
+  return lines;
+}
+
+TEST(LineReader, SplitsAtLineFeedAndDropsOneTrailingCr) {
+  const std::string input = "start 20\r\nabout\n\r\n\nmid\rdle\r\r\n" + std::string(1024, 'z') + "\r\nlast\r";
+  EXPECT_EQ(ReadAllLines(input, 7),
+            (std::vector<std::string>{"start 20", "about", "", "", "mid\rdle\r", std::string(1024, 'z'), "last"}));
+}
+
+// A line keeps what a command can read of it: runs of blanks cut to 256 and
+// the first 1,024 bytes. However long the line, the reader's memory stays
+// that of one such line, and the next line reads whole.
+TEST(LineReader, LongLinesKeepWhatACommandReads) {
+  const std::string blanks(1000, ' ');
+  const std::string huge = "turn" + blanks + "3,4" + std::string(std::size_t{64} << 20, 'q');
+  const std::string input = std::string(2000, 'z') + "\r\n" + "a" + blanks + "b" + blanks + "\n" + huge +
+                            "\r\n" + std::string(1023, 'y') + "\r\r\n" + "about\n";
+  std::size_t most_capacity = 0;
+  const std::vector<std::string> lines = ReadAllLines(input, 65521, &most_capacity);
+  const std::string kept(256, ' ');
+  const std::string turn = "turn" + kept + "3,4";
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(1024, 'z'), "a" + kept + "b" + kept,
+                                             turn + std::string(kMaxLineBytes - turn.size(), 'q'),
+                                             std::string(1023, 'y') + "\r", "about"}));
+  EXPECT_LT(most_capacity, 2 * kMaxLineBytes);
 }
 
 TEST(MessageBox, HookCapturesTheTextsAndReturnsAtOnce) {

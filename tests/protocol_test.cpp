@@ -2,6 +2,7 @@
 // compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,14 @@ const std::string kAbout =
 // Stands for the reply of one started turn in an expected transcript.
 const std::string kTurn = "<turn>";
 
-// How many reply lines a started turn writes from the given line on. For now a
-// turn answers one "ERROR " line, because the engine cannot choose a move yet.
-// A turn answers two MESSAGE lines and the move; an "ERROR my move" line may
-// come between them, and a turn that cannot move answers one "ERROR " line.
+// How many reply lines a started turn writes from the given line on: its
+// MESSAGE lines and the move, or one "ERROR " line when it cannot move.
 std::size_t TurnReplyLength(const std::vector<std::string>& lines, std::size_t at) {
   if (at >= lines.size()) return 0;
   if (lines[at].rfind("ERROR ", 0) == 0) return 1;
   if (lines[at].rfind("MESSAGE Szint: ", 0) != 0) return 0;
   std::size_t n = 1;
-  while (at + n < lines.size() &&
-         (lines[at + n].rfind("MESSAGE ", 0) == 0 || lines[at + n].rfind("ERROR my move", 0) == 0))
-    ++n;
+  while (at + n < lines.size() && lines[at + n].rfind("MESSAGE ", 0) == 0) ++n;
   return at + n < lines.size() ? n + 1 : n;
 }
 
@@ -116,8 +113,8 @@ const Case kNumbers[] = {
     {"RefusedTurnStartsNoTurn", {"start 20", "turn 3", "turn 3,x", "turn -1,2", "turn 3 ,4", "about"},
      {"OK", "ERROR bad coordinates", "ERROR bad coordinates", "ERROR bad coordinates", "ERROR bad coordinates",
       kAbout}},
-    {"AcceptedTurnWithHexPlacesThatCell", {"start 20", "turn $A,3", "turn 10,3"},
-     {"OK", kTurn, "ERROR opponent's move [11,4]", kTurn}},
+    {"AcceptedTurnWithHexPlacesThatCell", {"start 20", "turn $A,3", "turn 10,3", "about"},
+     {"OK", kTurn, "ERROR opponent's move [11,4]", kAbout}},
     // The parameter text is cut to 255 characters before it is read.
     {"ParameterIsCutTo255Characters", {"start " + std::string(253, '0') + "15junk", "play 14,14", "play 15,0"},
      {"OK", "14,14", "ERROR bad coordinates"}},
@@ -129,53 +126,68 @@ const Case kSizes[] = {
     {"SmallerSizeBoundsCoordinates", {"start 15", "turn 16,2", "play 14,14", "play 15,0", "play 0,15"},
      {"OK", "ERROR bad coordinates", "14,14", "ERROR bad coordinates", "ERROR bad coordinates"}},
     {"SizeAboveTwentyIsRefused", {"start 25", "turn 22,2", "play 19,19"},
-     {"ERROR unsupported board size", "OK", "ERROR bad coordinates", "19,19"}},
-    {"RefusedSizeKeepsThePreviousOne", {"start 15", "start 21", "start -1", "play 14,14", "play 15,0"},
-     {"OK", "ERROR unsupported board size", "ERROR unsupported board size", "14,14", "ERROR bad coordinates"}},
+     {"ERROR unsupported board size", "ERROR bad coordinates", "19,19"}},
+    {"RefusedSizeKeepsThePreviousOne",
+     {"start 15", "start 21", "start -1", "start 0", "start $0", "play 14,14", "play 15,0"},
+     {"OK", "ERROR unsupported board size", "ERROR unsupported board size", "ERROR unsupported board size",
+      "ERROR unsupported board size", "14,14", "ERROR bad coordinates"}},
     {"NonIntegerStartIsRefused",
      {"start 15", "start x", "start", "start 16 ", "start 1,2", "start 16x", "play 14,14", "play 15,0"},
      {"OK", "ERROR bad START parameters", "ERROR bad START parameters", "ERROR bad START parameters",
       "ERROR bad START parameters", "ERROR bad START parameters", "14,14", "ERROR bad coordinates"}},
-    {"StartZeroSetsTwentyAndAnswersTwice", {"start 0", "play 19,19"}, {"OK", "OK", "19,19"}},
+    // A side of 0 leaves no cell to play: refused, and the first waiting
+    // command after it sets 20 x 20 without a reply of its own.
+    {"StartZeroIsRefused", {"start 0", "play 19,19"}, {"ERROR unsupported board size", "19,19"}},
     {"StartTakesHexadecimal", {"start $10", "play 15,15", "play 16,0"}, {"OK", "15,15", "ERROR bad coordinates"}},
     {"RectStartSetsBothSizes", {"rectstart 10,12", "play 9,11", "play 10,0", "play 0,12"},
      {"OK", "9,11", "ERROR bad coordinates", "ERROR bad coordinates"}},
-    {"RectStartWithZeroWidthAnswersTwice", {"rectstart 0,10", "play 19,19"}, {"OK", "OK", "19,19"}},
+    {"RectStartWithASideOfZeroIsRefused", {"rectstart 0,10", "rectstart 5,0", "play 19,19"},
+     {"ERROR unsupported board size", "ERROR unsupported board size", "19,19"}},
+    // Two integers are a size, which may be unsupported; anything else is a
+    // malformed parameter.
     {"RefusedRectStartKeepsSizes",
-     {"start 15", "rectstart 15,x", "rectstart -5,10", "rectstart 10", "rectstart 21,10", "rectstart 10,21",
-      "play 14,14", "play 15,0"},
-     {"OK", "ERROR bad RECTSTART parameters", "ERROR bad RECTSTART parameters", "ERROR bad RECTSTART parameters",
-      "ERROR unsupported board size", "ERROR unsupported board size", "14,14", "ERROR bad coordinates"}},
-    {"RefusedRectStartFirstLeavesNoSize", {"rectstart 5,x", "play 19,19"},
-     {"ERROR bad RECTSTART parameters", "OK", "19,19"}},
+     {"start 15", "rectstart 15,x", "rectstart -5,10", "rectstart -1,5", "rectstart 10", "rectstart 21,10",
+      "rectstart 10,21", "rectstart 5 ,5", "rectstart 5,5,5", "play 14,14", "play 15,0"},
+     {"OK", "ERROR bad RECTSTART parameters", "ERROR unsupported board size", "ERROR unsupported board size",
+      "ERROR bad RECTSTART parameters", "ERROR unsupported board size", "ERROR unsupported board size",
+      "ERROR bad RECTSTART parameters", "ERROR bad RECTSTART parameters", "14,14", "ERROR bad coordinates"}},
+    {"RefusedRectStartFirstLeavesNoSize", {"rectstart 5,x", "play 19,19"}, {"ERROR bad RECTSTART parameters", "19,19"}},
     {"StartDuringAGameBeginsANewOne", {"start 20", "play 3,3", "start 15", "play 3,3", "rectstart 10,8", "play 3,3"},
      {"OK", "3,3", "OK", "3,3", "OK", "3,3"}},
-    {"RefusedSizeKeepsTheGame", {"start 15", "play 3,3", "start 21", "rectstart 5,x", "rectstart 5,30", "play 3,3"},
+    {"RefusedSizeKeepsTheGame",
+     {"start 15", "play 3,3", "start 21", "rectstart 5,x", "rectstart 5,30", "start 0", "play 3,3"},
      {"OK", "3,3", "ERROR unsupported board size", "ERROR bad RECTSTART parameters", "ERROR unsupported board size",
-      "ERROR my move [4,4]", "3,3"}},
+      "ERROR unsupported board size", "ERROR my move [4,4]"}},
 };
 INSTANTIATE_TEST_SUITE_P(Sizes, Transcript, ::testing::ValuesIn(kSizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Before any size the first command that touches the game plays on 20 x 20
+// and answers only for itself.
 const Case kFirstCommand[] = {
-    {"Restart", {"restart"}, {"OK", "OK"}},
-    {"Begin", {"begin"}, {"OK", kTurn}},
-    {"RefusedTurn", {"turn 3"}, {"OK", "ERROR bad coordinates"}},
-    {"Play", {"play 0,0"}, {"OK", "0,0"}},
-    {"Takeback", {"takeback 0,0"}, {"OK", "ERROR bad coordinates"}},
-    {"Board", {"board", "done"}, {"OK", kTurn}},
-    {"AboutNeedsNoGame", {"about", "restart"}, {kAbout, "OK", "OK"}},
-    {"InfoNeedsNoGame", {"info timeout_turn 5000", "restart"}, {"OK", "OK"}},
+    {"Restart", {"restart"}, {"OK"}},
+    {"Begin", {"begin"}, {kTurn}},
+    {"RefusedTurn", {"turn 3"}, {"ERROR bad coordinates"}},
+    {"Turn", {"turn 19,19"}, {kTurn}},
+    {"Play", {"play 19,19"}, {"19,19"}},
+    {"Takeback", {"takeback 0,0"}, {"ERROR bad coordinates"}},
+    {"Board", {"board", "19,19,2", "done"}, {kTurn}},
+    {"AboutNeedsNoGame", {"about", "restart"}, {kAbout, "OK"}},
+    {"InfoNeedsNoGame", {"info timeout_turn 5000", "restart"}, {"OK"}},
     {"End", {"end"}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(FirstCommand, Transcript, ::testing::ValuesIn(kFirstCommand),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A refused stone is the command's one reply: a turn onto a taken cell starts
+// no turn, a play onto one writes no move.
 const Case kGame[] = {
-    {"OccupiedCellIsReportedAndTheTurnStillStarts", {"start 20", "turn 0,0", "turn 0,0"},
-     {"OK", kTurn, "ERROR opponent's move [1,1]", kTurn}},
-    {"PlayOnOccupiedCellStillAnswersTheMove", {"start 20", "play 0,0", "play 0,0"},
-     {"OK", "0,0", "ERROR my move [1,1]", "0,0"}},
+    {"TurnOntoATakenCellStartsNoTurn", {"start 20", "turn 0,0", "turn 0,0", "about"},
+     {"OK", kTurn, "ERROR opponent's move [1,1]", kAbout}},
+    {"TurnOntoABlockedCellStartsNoTurn", {"start 20", "board", "4,4,3", "done", "turn 4,4", "about"},
+     {"OK", kTurn, "ERROR opponent's move [5,5]", kAbout}},
+    {"PlayOntoATakenCellWritesNoMove", {"start 20", "play 0,0", "play 0,0", "about"},
+     {"OK", "0,0", "ERROR my move [1,1]", kAbout}},
     {"RestartEmptiesTheBoard", {"start 20", "play 0,0", "restart", "play 0,0"}, {"OK", "0,0", "OK", "0,0"}},
     {"InfoIsNeverAnswered",
      {"info timeout_turn 5000", "info time_left 100000", "info max_memory 0", "info timeout_match 3",
@@ -190,26 +202,136 @@ const Case kGame[] = {
 INSTANTIATE_TEST_SUITE_P(Game, Transcript, ::testing::ValuesIn(kGame),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A block with an error answers one ERROR line, its first, and no move; the
+// cells it could place stay.
 const Case kBoard[] = {
     {"BlockPlacesStonesAndBlockedCells", {"start 20", "board", "5,5,1", "6,6,2", "7,7,3", "done", "play 5,5",
                                           "play 6,6", "play 7,7"},
-     {"OK", kTurn, "ERROR my move [6,6]", "5,5", "ERROR my move [7,7]", "6,6", "ERROR my move [8,8]", "7,7"}},
+     {"OK", kTurn, "ERROR my move [6,6]", "ERROR my move [7,7]", "ERROR my move [8,8]"}},
     {"DoneIgnoresCase", {"start 20", "board", "1,1,2", "Done"}, {"OK", kTurn}},
-    {"DoneWithTrailingBlankIsAnError", {"start 20", "board", "1,1,2", "done "},
-     {"OK", "ERROR x,y,who or DONE expected after BOARD", kTurn}},
-    {"UnknownWhoEndsTheBlock", {"start 20", "board", "1,2,4", "play 1,2"},
-     {"OK", "ERROR x,y,who or DONE expected after BOARD", kTurn, "1,2"}},
+    {"DoneWithTrailingBlankIsAnError", {"start 20", "board", "1,1,2", "done ", "play 1,1", "play 2,2"},
+     {"OK", "ERROR x,y,who or DONE expected after BOARD", "ERROR my move [2,2]", "2,2"}},
+    {"UnknownWhoEndsTheBlock", {"start 20", "board", "3,3,1", "1,2,4", "play 1,2", "play 3,3"},
+     {"OK", "ERROR x,y,who or DONE expected after BOARD", "1,2", "ERROR my move [4,4]"}},
     {"StoneOutsideTheSizeEndsTheBlock", {"start 10", "board", "1,1,1", "10,1,1", "play 1,1"},
-     {"OK", "ERROR x,y,who or DONE expected after BOARD", kTurn, "ERROR my move [2,2]", "1,1"}},
-    {"OccupiedCellsInTheBlockAreReported", {"start 20", "board", "5,5,1", "5,5,2", "5,5,3", "6, 6,1", "done"},
-     {"OK", "ERROR opponent's move [6,6]", "ERROR winning move [6,6]", kTurn}},
+     {"OK", "ERROR x,y,who or DONE expected after BOARD", "ERROR my move [2,2]"}},
+    {"CellListedTwiceAnswersTheFirstErrorOnly",
+     {"start 20", "board", "5,5,1", "5,5,2", "5,5,3", "6, 6,1", "7,7,9", "play 6,6", "play 5,5"},
+     {"OK", "ERROR opponent's move [6,6]", "ERROR my move [7,7]", "ERROR my move [6,6]"}},
+    {"BlockedCellListedTwice", {"start 20", "board", "4,4,3", "4,4,1", "done", "play 4,4"},
+     {"OK", "ERROR my move [5,5]", "ERROR my move [5,5]"}},
     {"BlockedCellCanBeTakenBack", {"start 20", "board", "4,4,3", "done", "takeback 4,4", "play 4,4"},
      {"OK", kTurn, "OK", "4,4"}},
     {"BlockClearsTheGameFirst", {"start 20", "play 5,5", "board", "5,5,1", "6,6,3", "done", "play 6,6"},
-     {"OK", "5,5", kTurn, "ERROR my move [7,7]", "6,6"}},
+     {"OK", "5,5", kTurn, "ERROR my move [7,7]"}},
 };
 INSTANTIATE_TEST_SUITE_P(Board, Transcript, ::testing::ValuesIn(kBoard),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Stones of a "board" block in any order: field 1 is the engine's, 2 the
+// opponent's. The engine's four on row 7 ends in a five at 2,7 or 7,7.
+struct BlockStone {
+  int x, y;
+  bool own;
+};
+
+const std::vector<BlockStone> kFour = {{3, 7, true}, {4, 7, true}, {5, 7, true}, {6, 7, true}};
+const std::vector<BlockStone> kScattered = {
+    {10, 10, false}, {10, 12, false}, {12, 10, false}, {14, 14, false}, {16, 16, false}};
+
+std::string BlockLineOf(const BlockStone& s, int who) {
+  return std::to_string(s.x) + "," + std::to_string(s.y) + "," + std::to_string(who) + "\r\n";
+}
+
+// Played order, black first: the engine is black when the counts are equal.
+std::vector<BlockStone> PlayedOrder(bool engine_black) {
+  const std::vector<BlockStone> theirs(kScattered.begin(), kScattered.end() - (engine_black ? 1 : 0));
+  const std::vector<BlockStone>& first = engine_black ? kFour : theirs;
+  const std::vector<BlockStone>& second = engine_black ? theirs : kFour;
+  std::vector<BlockStone> stones;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    stones.push_back(first[i]);
+    if (i < second.size()) stones.push_back(second[i]);
+  }
+  return stones;
+}
+
+// How a client lists the stones.
+enum class Listing { kPlayedOrder, kOwnFirst, kOpponentFirst, kByCoordinate, kBlackMarkedOne };
+
+std::string Block(bool engine_black, Listing listing) {
+  std::vector<BlockStone> stones = PlayedOrder(engine_black);
+  if (listing == Listing::kOwnFirst || listing == Listing::kOpponentFirst)
+    std::stable_partition(stones.begin(), stones.end(),
+                          [&](const BlockStone& s) { return s.own == (listing == Listing::kOwnFirst); });
+  if (listing == Listing::kByCoordinate)
+    std::sort(stones.begin(), stones.end(),
+              [](const BlockStone& a, const BlockStone& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  // A blocked cell takes no part in the order of the stones.
+  std::string block = "board\r\n" + BlockLineOf({0, 19, false}, 3);
+  for (std::size_t i = 0; i < stones.size(); ++i) {
+    // This client marks the stones of the first player 1, whoever the engine is.
+    const bool marked_own = listing == Listing::kBlackMarkedOne ? i % 2 == 0 : stones[i].own;
+    block += BlockLineOf(stones[i], marked_own ? 1 : 2);
+    if (i == 2) block += BlockLineOf({19, 0, false}, 3);
+  }
+  return block + "done\r\n";
+}
+
+struct OrderCase {
+  const char* name;
+  bool engine_black;
+  Listing listing;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class BoardOrder : public ::testing::TestWithParam<OrderCase> {};
+
+// The block answers as the same stones in played order do, byte for byte.
+TEST_P(BoardOrder, AnswersAsPlayedOrder) {
+  const OrderCase& c = GetParam();
+  const EngineRun played = RunEngine("start 20\r\n" + Block(c.engine_black, Listing::kPlayedOrder));
+  const std::vector<std::string> lines = SplitCrLf(played.out);
+  ASSERT_EQ(lines.size(), 4u) << played.out;
+  EXPECT_TRUE(lines[3] == "2,7" || lines[3] == "7,7") << played.out;
+  const EngineRun listed = RunEngine("start 20\r\n" + Block(c.engine_black, c.listing));
+  EXPECT_EQ(listed.exit_code, 0);
+  EXPECT_EQ(listed.out, played.out);
+}
+
+const OrderCase kOrders[] = {
+    {"BlackOwnFirst", true, Listing::kOwnFirst},
+    {"BlackOpponentFirst", true, Listing::kOpponentFirst},
+    {"BlackByCoordinate", true, Listing::kByCoordinate},
+    {"BlackMarkedOne", true, Listing::kBlackMarkedOne},
+    {"WhiteOwnFirst", false, Listing::kOwnFirst},
+    {"WhiteOpponentFirst", false, Listing::kOpponentFirst},
+    {"WhiteByCoordinate", false, Listing::kByCoordinate},
+    {"WhiteWithBlackMarkedOne", false, Listing::kBlackMarkedOne},
+};
+INSTANTIATE_TEST_SUITE_P(Colours, BoardOrder, ::testing::ValuesIn(kOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Counts no game can reach are played as set up: each stone the colour its
+// field names, the engine the side to move by the number of stones.
+TEST(BoardOrder, ImpossibleCountsArePlayedAsSetUp) {
+  const Case cases[] = {
+      {"FiveOwnOneOpponent", {"start 20", "board", "3,7,1", "4,7,1", "5,7,1", "6,7,1", "15,15,1", "10,10,2", "done"},
+       {"OK", kTurn}},
+      {"OneOwnFourOpponent", {"start 20", "board", "2,7,1", "3,7,2", "4,7,2", "5,7,2", "6,7,2", "done"},
+       {"OK", kTurn}},
+  };
+  const std::string answers[] = {"2,7 7,7", "7,7"};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const EngineRun run = RunEngine(Input(cases[i].input));
+    EXPECT_EQ(run.exit_code, 0) << cases[i].name;
+    EXPECT_EQ(run.out, ExpectedBytes(run.out, cases[i].expected)) << cases[i].name;
+    const std::vector<std::string> lines = SplitCrLf(run.out);
+    ASSERT_FALSE(lines.empty()) << cases[i].name;
+    EXPECT_NE(answers[i].find(lines.back()), std::string::npos) << cases[i].name << ": " << run.out;
+  }
+}
 
 TEST(Protocol, EndIsSilentAndIgnoresLaterLines) {
   const EngineRun run = RunEngine(Input({"start 20", "END", "about", "restart"}));
@@ -224,7 +346,7 @@ TEST(Protocol, EndOfInputEndsTheEngine) {
 }
 
 TEST(Protocol, EndOfInputAfterATurnLetsTheTurnAnswerFirst) {
-  ExpectTranscript(Input({"begin"}), {"OK", kTurn});
+  ExpectTranscript(Input({"begin"}), {kTurn});
   ExpectTranscript(Input({"start 20", "turn 9,9"}), {"OK", kTurn});
 }
 
@@ -237,13 +359,20 @@ TEST(Protocol, LinesMayEndWithLineFeedOnlyOrNothing) {
   ExpectTranscript("start 20\r\nabout", {"OK", kAbout});
 }
 
-TEST(Protocol, VeryLongLinesAreRead) {
-  const std::string long_line(1 << 20, 'q');
-  ExpectTranscript(Input({long_line, "info folder " + long_line, "about"}), {"UNKNOWN command", kAbout});
+// The reader keeps only what a command can read of a line; the answer is the
+// one the whole line gets.
+TEST(Protocol, VeryLongLinesAnswerAsWhole) {
+  const std::string q(1 << 20, 'q'), blanks(1 << 20, ' '), zeros(1 << 20, '0');
+  ExpectTranscript(Input({q, "info folder " + q, "start 20", "play 3," + blanks + "4", "play " + zeros + "5,6",
+                          "turn" + blanks + "7,8", "board", "9,9,1" + blanks, "board", "done" + blanks,
+                          "board", "9,9,1", "done" + q, "about"}),
+                   {"UNKNOWN command", "OK", "ERROR bad coordinates", "ERROR bad coordinates", kTurn,
+                    "ERROR x,y,who or DONE expected after BOARD", "ERROR x,y,who or DONE expected after BOARD",
+                    "ERROR x,y,who or DONE expected after BOARD", kAbout});
 }
 
 TEST(Protocol, StartedTurnAnswersAndTheEngineStaysResponsive) {
-  EngineProcess engine;
+  EngineProcess engine(TESSEL_EXE);
   engine.Send("start 20\r\nbegin\r\n");
   EXPECT_EQ(engine.ReadLine(), "OK");
   const std::optional<std::string> turn = engine.ReadLine();
@@ -268,13 +397,15 @@ TEST(Protocol, MoveCountNeverPassesTheMoveList) {
     input.insert(input.end(), {"takeback " + cell, "play " + cell});
     expected.insert(expected.end(), {"OK", cell});
   }
-  input.insert(input.end(), {"takeback 0,0", "play 0,0"});
-  expected.insert(expected.end(), {"OK", "ERROR my move [1,1]", "0,0"});
+  // The 401st stone is refused; a turn has no stone to answer with either.
+  input.insert(input.end(), {"takeback 0,0", "play 0,0", "begin", "turn 5,5"});
+  expected.insert(expected.end(), {"OK", "ERROR my move [1,1]", "ERROR no room for another move: 400 stones placed",
+                                   "ERROR opponent's move [6,6]"});
   ExpectTranscript(Input(input), expected);
 }
 
 TEST(Protocol, ManagerGoneEndsTheEngine) {
-  EngineProcess engine;
+  EngineProcess engine(TESSEL_EXE);
   engine.CloseOutput();
   engine.Send("about\r\nabout\r\n");
   // Not killed by SIGPIPE and not left running: a failed write ends it.

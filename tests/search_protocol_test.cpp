@@ -236,7 +236,7 @@ NearFullBoard MakeNearFullBoard(int n, int empty, bool black_to_move) {
 // the cell that fills the board when only one is left.
 TEST(SearchProtocolEndgame, TheLastEmptyCellsGetALegalMove) {
   for (int n : {20, 15, 10}) {
-    EngineProcess engine;
+    EngineProcess engine(TESSEL_EXE);
     engine.Send("start " + std::to_string(n) + "\r\n");
     ASSERT_EQ(engine.ReadLine(), "OK");
     for (int empty = 1; empty <= 5; ++empty)

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "brain/pbrain.h"
 #include "brain/time_guard.h"
@@ -24,31 +27,30 @@ struct LevelCase {
   int32_t time_left;
   int32_t move_count;
   int level;
-  int32_t timeout_after;
 };
 
 TEST(Turn, LevelFollowsTimeLimitsAndEarlyGame) {
   const LevelCase cases[] = {
-      {30000, 1000000000, 10, 1, 30000},        // defaults
-      {60000, 150000, 6, 2, 60000},             // level 2 from the seventh stone
-      {60000, 150000, 5, 1, 60000},
-      {900000, 2000000, 6, 11, 900000},
-      {900000, 2000000, 4, 10, 900000},
-      {900000, 2000000, 3, 9, 900000},          // lowered twice
-      {300000, 650000, 6, 6, 300000},           // level 7 needs more than 700 s left
-      {300000, 650000, 5, 5, 300000},
-      {30000, 0, 10, 1, 0},                     // no time left: turn time drops to 0
-      {30000, 500, 10, 1, 500},                 // under a second left counts as plenty
-      {59000, 101000, 10, 2, 59000},            // bounds are strict
-      {58999, 101000, 10, 1, 58999},
-      {2000000, -5000, 10, 1, -5000},           // negative time left: level 1
+      {30000, 1000000000, 10, 1},   // defaults
+      {60000, 150000, 6, 2},        // level 2 from the seventh stone
+      {60000, 150000, 5, 1},
+      {900000, 2000000, 6, 11},
+      {900000, 2000000, 4, 10},
+      {900000, 2000000, 3, 9},      // lowered twice
+      {300000, 650000, 6, 6},       // level 7 needs more than 700 s left
+      {300000, 650000, 5, 5},
+      {60000, 0, 10, 2},            // no match limit: the turn time counts
+      {900000, 0, 10, 11},
+      {30000, 500, 10, 1},          // under a second left: the turn gets that
+      {900000, 120000, 10, 2},      // the turn time lowered to the time left
+      {59000, 101000, 10, 2},       // bounds are strict
+      {58999, 101000, 10, 1},
+      {2000000, -5000, 10, 1},      // a match clock run out: the fastest answer
+      {900000, -1, 10, 1},
   };
-  for (const LevelCase& c : cases) {
-    int32_t timeout = c.timeout_turn;
-    EXPECT_EQ(pbrain::ChooseLevel(timeout, c.time_left, c.move_count), c.level)
+  for (const LevelCase& c : cases)
+    EXPECT_EQ(pbrain::ChooseLevel(c.timeout_turn, c.time_left, c.move_count), c.level)
         << c.timeout_turn << "/" << c.time_left << " at " << c.move_count;
-    EXPECT_EQ(timeout, c.timeout_after);
-  }
 }
 
 TEST(Turn, TimeLimitIsTheTurnTimeLoweredToTheTimeLeft) {
@@ -68,6 +70,7 @@ TEST(Turn, TimeLimitIsTheTurnTimeLoweredToTheTimeLeft) {
       {0, 1000000000, 0, 0},              // the fastest answer
       {-5, 1000000000, 0, 0},
       {30000, -10, 0, 0},                 // a match clock already run out
+      {-5, -10, 0, 0},
       {2147483647, 2147483647, 2147483647, 1717986917},
   };
   for (const LimitCase& c : cases) {
@@ -116,7 +119,7 @@ TEST(Turn, FactoryKnowsTheLevelNamesExactly) {
 const std::string kLevel1Zero = "MESSAGE Szint: 1 \xC9" "rt" "\xE9" "k:    0.000";
 
 TEST(Turn, FirstMovesAnswerByteForByte) {
-  EXPECT_EQ(RunEngine("begin\r\nend\r\n").out, CrLfLines({"OK", kLevel1Zero, "MESSAGE 11, 11", "10,10"}));
+  EXPECT_EQ(RunEngine("begin\r\nend\r\n").out, CrLfLines({kLevel1Zero, "MESSAGE 11, 11", "10,10"}));
   EXPECT_EQ(RunEngine("start 20\r\nturn 9,9\r\nend\r\n").out,
             CrLfLines({"OK", kLevel1Zero, "MESSAGE 10, 11", "9,10"}));
   // The first-stone rule steps back from the last row.
@@ -147,7 +150,7 @@ TEST(Turn, NeverAnswersABlockedOrOutsideCell) {
 
 TEST(Turn, ALongTurnAnswersWithinItsTimeLimit) {
   // Three stones whose level-1 turn, left alone, runs several times the limit.
-  test::EngineProcess engine;
+  test::EngineProcess engine(TESSEL_EXE);
   engine.Send("start 20\r\ninfo timeout_turn 200\r\n");
   ASSERT_EQ(engine.ReadLine(), "OK");
   const auto start = std::chrono::steady_clock::now();
@@ -178,23 +181,56 @@ TEST(Turn, BoardWithNoFreeCellAnswersAnErrorAndGoesOn) {
   EXPECT_NE(run.out.find("name="), std::string::npos);
 }
 
-TEST(Turn, MissingPatternTablesNameTheFileAndTheEngineGoesOn) {
+// An engine copied without its tables, or with one that cannot be read, is
+// told when a game starts; the refused game changes nothing, and the engine
+// plays once the tables are there.
+TEST(Turn, UnreadablePatternTablesAreReportedWhenAGameStarts) {
   namespace fs = std::filesystem;
   const test::ScratchFolder dir;
   const fs::path exe = dir.path() + "pbrain-tessel";
   fs::copy_file(TESSEL_EXE, exe, fs::copy_options::overwrite_existing);
+  const fs::path shipped = fs::path(TESSEL_EXE).parent_path() / "TesselData";
+  const std::string folder = fs::canonical(dir.path()).string() + "/TesselData/";
+  const auto write = [&](const char* name, const char* text) {
+    std::ofstream(folder + name, std::ios::binary) << text;
+  };
+  struct Step {
+    std::function<void()> change;  // to the engine's folder, before the lines
+    std::string lines;
+    std::vector<std::string> replies;
+  };
+  const std::string missing = "ERROR pattern table M1Ertek.dat: File not found in " + folder;
+  const Step steps[] = {
+      {[] {}, "play 3,3\r\nstart 15\r\nrectstart 10,10\r\nplay 3,3\r\nplay 19,19\r\n",
+       {"3,3", missing, missing, "ERROR my move [4,4]", "19,19"}},
+      {[&] {
+         fs::copy(shipped, folder);
+         fs::remove(folder + "M1Sajat.dat");
+       },
+       "start 15\r\n", {"ERROR pattern table M1Sajat.dat: File not found in " + folder}},
+      {[&] {
+         fs::copy_file(shipped / "M1Sajat.dat", folder + "M1Sajat.dat");
+         fs::remove(folder + "E6Sajat.dat");
+       },
+       "start 15\r\n", {"ERROR pattern table E6Sajat.dat: File not found in " + folder}},
+      {[&] { write("E6Sajat.dat", "1\n2\n3\nx: 0 1 2 3 y\r\n"); },
+       "rectstart 15,10\r\n", {"ERROR pattern table E6Sajat.dat: Invalid numeric input in " + folder}},
+      {[&] { fs::copy_file(shipped / "E6Sajat.dat", folder + "E6Sajat.dat", fs::copy_options::overwrite_existing); },
+       "start 15\r\nplay 19,19\r\nplay 3,3\r\n", {"OK", "ERROR bad coordinates", "3,3"}},
+  };
   test::EngineProcess engine(exe.string());
-  engine.Send("start 20\r\nturn 5,5\r\n");
+  for (const Step& step : steps) {
+    step.change();
+    engine.Send(step.lines);
+    for (const std::string& reply : step.replies) EXPECT_EQ(engine.ReadLine(), reply) << step.lines;
+  }
+  engine.Send("turn 5,5\r\n");
   const auto line = engine.ReadLine();
   ASSERT_TRUE(line.has_value());
-  EXPECT_EQ(*line, "OK");
-  const auto error = engine.ReadLine();
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->rfind("ERROR ", 0), 0u) << *error;
-  EXPECT_NE(error->find("M1Ertek.dat"), std::string::npos) << *error;
-  engine.Send("restart\r\nend\r\n");
-  EXPECT_EQ(engine.ReadLine(), "OK");
+  EXPECT_EQ(line->rfind("MESSAGE Szint: ", 0), 0u) << *line;
+  engine.Send("end\r\n");
   EXPECT_EQ(engine.Wait(), 0);
+  EXPECT_EQ(engine.Stdout().find("the turn failed"), std::string::npos) << engine.Stdout();
 }
 
 TEST(Turn, SameGameGivesSameBytes) {

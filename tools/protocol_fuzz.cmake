@@ -4,8 +4,7 @@ add_executable(protocol_fuzz
   ${CMAKE_SOURCE_DIR}/tools/protocol_fuzz/main.cpp
   ${CMAKE_SOURCE_DIR}/tools/protocol_fuzz/model.cpp
   ${CMAKE_SOURCE_DIR}/tools/protocol_fuzz/generator.cpp
-  ${CMAKE_SOURCE_DIR}/tools/protocol_fuzz/runner.cpp
-  ${CMAKE_SOURCE_DIR}/tests/support/engine_pipe.cpp)
-target_include_directories(protocol_fuzz PRIVATE ${CMAKE_SOURCE_DIR})
+  ${CMAKE_SOURCE_DIR}/tools/protocol_fuzz/runner.cpp)
+target_link_libraries(protocol_fuzz PRIVATE tessel-engine-pipe)
 target_compile_definitions(protocol_fuzz PRIVATE TESSEL_EXE="$<TARGET_FILE:pbrain-tessel>")
 add_dependencies(protocol_fuzz pbrain-tessel)

@@ -1,59 +1,18 @@
-// Drives the engine executable over pipes: what a game manager sees.
+// The engine executable of this build over pipes, for the tests: a whole run
+// from its input, and transcripts split into reply lines.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/engine_pipe/engine_pipe.h"
+
 namespace tessel::test {
 
 using namespace std::chrono_literals;
-
-// One running engine. Every wait has a time-out, so a hung engine fails the
-// test instead of hanging it; a process still running at destruction is killed.
-class EngineProcess {
- public:
-  explicit EngineProcess(std::string exe = TESSEL_EXE, std::string working_dir = "");
-  ~EngineProcess();
-  EngineProcess(const EngineProcess&) = delete;
-  EngineProcess& operator=(const EngineProcess&) = delete;
-
-  // Queues bytes for standard input; they are written while we read.
-  void Send(std::string_view bytes);
-  // Standard input ends once the queued bytes are written.
-  void CloseInput();
-  // Closes our end of standard output, as a manager that went away.
-  void CloseOutput();
-
-  // The next reply line without its CR LF; nullopt on time-out or when output
-  // ends first.
-  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = 10s);
-  // Waits for the exit and collects the rest of the output; nullopt on
-  // time-out (the engine is then killed). A death by signal s gives 128 + s.
-  std::optional<int> Wait(std::chrono::milliseconds timeout = 20s);
-
-  // Everything read so far.
-  const std::string& Stdout() const { return out_; }
-  const std::string& Stderr() const { return err_; }
-
- private:
-  // Moves bytes until done() holds or the deadline passes; false on time-out.
-  template <class Done>
-  bool Pump(std::chrono::steady_clock::time_point deadline, Done done);
-  void Kill();
-
-  pid_t pid_ = -1;
-  int in_fd_ = -1, out_fd_ = -1, err_fd_ = -1;
-  std::string pending_in_;
-  bool close_in_when_sent_ = false;
-  std::string out_, err_;
-  std::size_t out_read_ = 0;  // bytes of out_ handed out by ReadLine
-  std::optional<int> exit_code_;
-};
+using enginepipe::EngineProcess;
 
 struct EngineRun {
   std::string out;

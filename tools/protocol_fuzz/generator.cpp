@@ -221,15 +221,33 @@ std::string CaseGenerator::BoardBlock(const ProtocolModel& m, bool near_full, bo
                           [&](const Cell& c) { return std::abs(c.x - cx) <= 3 && std::abs(c.y - cy) <= 3; });
     count = std::min(static_cast<int>(cells.size()), rng_.Between(0, 25));
   }
+  // The fields as clients list them: in played order (starting with either),
+  // grouped by field or sorted by cell with the counts of a game, or at random.
+  struct Listed {
+    Cell c;
+    int who;
+  };
+  std::vector<Listed> listed;
+  const int first = rng_.Chance(50) ? 1 : 2;
+  const int listing = rng_.Below(100);
+  for (int i = 0; i < count; ++i)
+    listed.push_back({cells[i], listing < 80 ? (i % 2 == 0 ? first : 3 - first) : rng_.Chance(50) ? 1 : 2});
+  if (listing >= 40 && listing < 65) {
+    const int front = rng_.Chance(50) ? 1 : 2;
+    std::stable_partition(listed.begin(), listed.end(), [&](const Listed& l) { return l.who == front; });
+  } else if (listing >= 65 && listing < 80) {
+    std::sort(listed.begin(), listed.end(),
+              [](const Listed& a, const Listed& b) { return a.c.x != b.c.x ? a.c.x < b.c.x : a.c.y < b.c.y; });
+  }
   const int blocked = near_full ? 3 : 6;
   for (int i = 0; i < count; ++i) {
     const int r = rng_.Below(1000);
-    Cell c = cells[i];
-    int who = i % 2 == 0 ? 1 : 2;
+    Cell c = listed[i].c;
+    int who = listed[i].who;
     if (r < blocked * 10) who = 3;
-    else if (r < blocked * 10 + 15 && i > 0) c = cells[rng_.Below(i)];  // a repeated cell
-    else if (r < blocked * 10 + 25) who = rng_.Chance(50) ? 1 : 2;       // colours follow the count anyway
-    else if (!near_full && r < blocked * 10 + 32) {                      // a line that ends the block early
+    else if (r < blocked * 10 + 15 && i > 0) c = listed[rng_.Below(i)].c;  // a repeated cell
+    else if (r < blocked * 10 + 25) who = 3 - who;                          // one field the other way
+    else if (!near_full && r < blocked * 10 + 32) {                         // a line that ends the block early
       static constexpr const char* kEnders[] = {"1,2,4", "1,2,0", "1,2,-1", "21,1,1", "1,21,1", "1,2", "1 ,2,1", "x"};
       s += std::string(kEnders[rng_.Below(std::size(kEnders))]) + Eol();
       continue;
@@ -239,8 +257,10 @@ std::string CaseGenerator::BoardBlock(const ProtocolModel& m, bool near_full, bo
   if (cut) return s;
   static constexpr const char* kDone[] = {"DONE", "done", "Done", "DONE ", "DONEx", "1,2,4"};
   const int r = rng_.Below(100);
-  return s + (r < 85 ? std::string(kDone[rng_.Below(3)]) : r < 95 ? kDone[rng_.Between(3, 5)] : Word("TURN") + " 1,1") +
-         Eol();
+  if (r < 85) return s + kDone[rng_.Below(3)] + Eol();
+  if (r < 93) return s + kDone[rng_.Between(3, 5)] + Eol();
+  if (r < 96) return s + "DONE" + std::string(static_cast<std::size_t>(rng_.Between(250, 3000)), ' ') + Eol();
+  return s + Word("TURN") + " 1,1" + Eol();
 }
 
 std::string CaseGenerator::Info() {
@@ -275,12 +295,21 @@ std::string CaseGenerator::Garbage() {
   return s + "\n";
 }
 
-std::string CaseGenerator::LongLine() {
+// Lines longer than anything a command reads, and runs of blanks around the
+// 255 characters a command keeps after its word and blanks.
+std::string CaseGenerator::LongLine(const ProtocolModel& m) {
   const std::size_t n = static_cast<std::size_t>(rng_.Between(300, 200000));
-  switch (rng_.Below(4)) {
+  const auto blanks = [&] {
+    return std::string(static_cast<std::size_t>(rng_.Chance(50) ? rng_.Between(245, 265) : rng_.Between(1, 5000)), ' ');
+  };
+  switch (rng_.Below(7)) {
     case 0: return Word("TURN") + " " + std::string(n, '1') + ",1" + Eol();
     case 1: return Word("INFO") + " folder " + std::string(n, 'f') + Eol();
     case 2: return Word("TURN") + " 1," + std::string(n, ' ') + "1" + Eol();
+    case 3: return Word("TURN") + blanks() + CellNear(m, true) + Eol();
+    case 4: return Word("PLAY") + " 1," + blanks() + "2" + Eol();
+    case 5:
+      return Word("INFO") + blanks() + "timeout_turn" + blanks() + Number(rng_.Between(0, opt_.max_turn_ms)) + Eol();
     default: return std::string(n, 'A') + Eol();
   }
 }
@@ -367,7 +396,7 @@ std::string CaseGenerator::Step(const ProtocolModel& m) {
   if (r < 67) return Size();
   if (r < 73) return Info();
   if (r < 80) return Garbage();
-  if (r < 82) return LongLine();
+  if (r < 82) return LongLine(m);
   if (r < 90) return Burst(m);
   if (r < 92 && m.MoveCount() > 0) return CountPump(m) + Word("BEGIN") + Eol();
   return Turn(m);

@@ -53,7 +53,7 @@ class CaseGenerator {
   std::string BoardBlock(const ProtocolModel& m, bool near_full, bool cut);
   std::string Info();
   std::string Garbage();
-  std::string LongLine();
+  std::string LongLine(const ProtocolModel& m);
   std::string Burst(const ProtocolModel& m);
   std::string CountPump(const ProtocolModel& m);
   std::string Ending(const ProtocolModel& m);

@@ -6,7 +6,6 @@
 //                 [--steps N] [--max-turn-ms N] [--tolerance-ms N] [--grace-ms N]
 //                 [--hang-ms N] [--exit-ms N] [--checks a,b | --skip a,b]
 //                 [--shrink-seconds N] [--out DIR] [--replay FILE] [--verbose]
-//                 [--start-keeps-stones]
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/engine_pipe.h"
+#include "tools/engine_pipe/engine_pipe.h"
 #include "tools/protocol_fuzz/generator.h"
 #include "tools/protocol_fuzz/runner.h"
 
@@ -45,7 +44,7 @@ struct Options {
             << "usage: protocol_fuzz [--engine PATH] [--seed N] [--cases N] [--case K] [--seconds S]\n"
                "  [--steps N] [--max-turn-ms N] [--tolerance-ms N] [--grace-ms N] [--hang-ms N]\n"
                "  [--exit-ms N] [--checks a,b | --skip a,b] [--shrink-seconds N] [--out DIR]\n"
-               "  [--replay FILE] [--verbose] [--start-keeps-stones]\n"
+               "  [--replay FILE] [--verbose]\n"
                "checks: crash sanitizer stderr hang late illegal turn-error replies exit dump\n";
   std::exit(2);
 }
@@ -98,7 +97,6 @@ Options Parse(int argc, char** argv) {
     else if (a == "--out") o.out_dir = value();
     else if (a == "--replay") o.replay = value();
     else if (a == "--verbose") o.verbose = true;
-    else if (a == "--start-keeps-stones") o.run.new_games = false;
     else Usage("unknown option " + a);
   }
   if (o.gen.steps < 1 || o.gen.max_turn_ms < 0 || o.cases < 0) Usage("bad numbers");
@@ -206,7 +204,7 @@ std::vector<std::string> ReadChunks(const std::string& path) {
 
 // The engine's "about" line, which the fuzzer uses to keep in step.
 std::string LearnAbout(const std::string& engine) {
-  test::EngineProcess p(engine);
+  enginepipe::EngineProcess p(engine);
   p.Send("ABOUT\nEND\n");
   const auto line = p.ReadLine(std::chrono::seconds(30));
   if (!line) throw std::runtime_error("the engine " + engine + " does not answer ABOUT");

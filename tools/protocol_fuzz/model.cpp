@@ -8,6 +8,7 @@ namespace tessel::fuzz {
 namespace {
 
 constexpr std::size_t kRestLimit = 255;  // the engine keeps this much of a command's rest
+constexpr const char* kNoRoom = "ERROR no room for another move: 400 stones placed";
 
 bool SameLetters(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char p, char q) {
@@ -33,6 +34,9 @@ bool Pair(std::string_view text, int32_t& a, int32_t& b) {
   return ParseNumber(text.substr(0, comma), a) && ParseNumber(text.substr(comma + 1), b) && a >= 0 &&
          b >= 0;
 }
+
+// The colour the count gives the next stone: black first.
+Stone Next(int move_count) { return move_count % 2 == 0 ? Stone::kBlack : Stone::kWhite; }
 
 std::string Bracketed(const char* error, int x, int y) {
   char buf[96];
@@ -105,10 +109,8 @@ int32_t ProtocolModel::TurnLimit() const {
   return time_left_ != 0 ? std::min(timeout_turn_, std::max(time_left_, 0)) : timeout_turn_;
 }
 
-void ProtocolModel::Prepare(std::vector<std::string>& replies) {
-  if (width_ != 0) return;
-  width_ = height_ = kSide;
-  replies.emplace_back("OK");
+void ProtocolModel::Prepare() {
+  if (width_ == 0) width_ = height_ = kSide;  // silently
 }
 
 void ProtocolModel::Clear() {
@@ -117,20 +119,24 @@ void ProtocolModel::Clear() {
 }
 
 void ProtocolModel::Accept(int32_t width, int32_t height, std::vector<std::string>& replies) {
+  if (width < 1 || width > kSide || height < 1 || height > kSide) {
+    replies.emplace_back("ERROR unsupported board size");
+    return;
+  }
   width_ = width;
   height_ = height;
-  Prepare(replies);
-  if (new_games_) Clear();  // a new game, as "restart"
+  Clear();  // a new game, as "restart"
   replies.emplace_back("OK");
 }
 
-void ProtocolModel::Place(int x, int y, const char* error, std::vector<std::string>& replies) {
+bool ProtocolModel::Place(int x, int y, Stone colour, const char* error, std::vector<std::string>& replies) {
   if (x < kSide && y < kSide && cells_[x][y] == Stone::kFree && move_count_ < kMaxStones) {
-    cells_[x][y] = move_count_ % 2 == 0 ? Stone::kBlack : Stone::kWhite;
+    cells_[x][y] = colour;
     moves_[++move_count_] = {x, y};
-  } else {
-    replies.push_back(Bracketed(error, x, y));
+    return true;
   }
+  replies.push_back(Bracketed(error, x, y));
+  return false;
 }
 
 bool ProtocolModel::Coords(std::string_view rest, int32_t& x, int32_t& y) const {
@@ -150,9 +156,7 @@ void ProtocolModel::Info(std::string_view rest) {
 
 void ProtocolModel::StartTurn(LineOutcome& out) {
   out.turn = true;
-  out.limit_ms = TurnLimit();
-  // The turn lowers the turn time to the time left, and it stays lowered.
-  if (timeout_turn_ > time_left_) timeout_turn_ = time_left_;
+  out.limit_ms = TurnLimit();  // for this turn only: the settings stay as sent
 }
 
 LineOutcome ProtocolModel::BlockLine(const std::string& line) {
@@ -163,21 +167,52 @@ LineOutcome ProtocolModel::BlockLine(const std::string& line) {
   if (comma == std::string_view::npos || !ParseNumber(text.substr(0, comma), x) ||
       !Pair(text.substr(comma + 1), y, who) || x < 0 || x >= width_ || y >= height_)
     who = 0;
-  if (who == 1) {
-    Place(x, y, "ERROR my move", out.replies);
-  } else if (who == 2) {
-    Place(x, y, "ERROR opponent's move", out.replies);
-  } else if (who == 3) {
-    if (cells_[x][y] == Stone::kFree)
-      cells_[x][y] = Stone::kBlocked;
-    else
-      out.replies.push_back(Bracketed("ERROR winning move", x, y));
-  } else {
-    in_block_ = false;
-    if (!SameLetters(line, "done")) out.replies.emplace_back("ERROR x,y,who or DONE expected after BOARD");
-    StartTurn(out);
+  if (who >= 1 && who <= 3) {
+    const bool again = std::any_of(block_.begin(), block_.end(), [&](const Listed& l) { return l.x == x && l.y == y; });
+    if (!again) {
+      block_.push_back({x, y, who});
+    } else if (!block_refused_) {
+      static constexpr const char* kTaken[] = {"", "ERROR my move", "ERROR opponent's move", "ERROR winning move"};
+      out.replies.push_back(Bracketed(kTaken[who], x, y));
+      block_refused_ = true;
+    }
+    return out;
   }
+  in_block_ = false;
+  if (!block_refused_ && !SameLetters(line, "done")) {
+    out.replies.emplace_back("ERROR x,y,who or DONE expected after BOARD");
+    block_refused_ = true;
+  }
+  SetUp();
+  if (!block_refused_) StartTurn(out);
   return out;
+}
+
+void ProtocolModel::SetUp() {
+  Clear();
+  std::vector<Listed> stones;
+  for (const Listed& l : block_) {
+    if (l.who == 3)
+      cells_[l.x][l.y] = Stone::kBlocked;
+    else
+      stones.push_back(l);
+  }
+  std::vector<std::string> none;
+  // Fields that change at every stone are played order: the count colours.
+  bool alternate = true;
+  for (std::size_t i = 1; i < stones.size(); ++i) alternate = alternate && stones[i].who != stones[i - 1].who;
+  if (alternate) {
+    for (const Listed& s : stones) Place(s.x, s.y, Next(move_count_), "", none);
+    return;
+  }
+  // Otherwise the field: 1 is the side to move after the block.
+  const Stone own = Next(static_cast<int>(stones.size()));
+  std::vector<Listed> black, white;
+  for (const Listed& s : stones) ((s.who == 1) == (own == Stone::kBlack) ? black : white).push_back(s);
+  for (std::size_t i = 0; i < black.size() || i < white.size(); ++i) {
+    if (i < black.size()) Place(black[i].x, black[i].y, Stone::kBlack, "", none);
+    if (i < white.size()) Place(white[i].x, white[i].y, Stone::kWhite, "", none);
+  }
 }
 
 LineOutcome ProtocolModel::Line(const std::string& line) {
@@ -192,50 +227,46 @@ LineOutcome ProtocolModel::Line(const std::string& line) {
   } else if (Command("start", line, rest)) {
     if (!ParseNumber(rest, x))
       r.emplace_back("ERROR bad START parameters");
-    else if (x < 0 || x > kSide)
-      r.emplace_back("ERROR unsupported board size");
     else
       Accept(x, x, r);
   } else if (Command("rectstart", line, rest)) {
-    if (!Pair(rest, x, y))
+    // Two numbers of any sign are a size, supported or not.
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos || !ParseNumber(rest.substr(0, comma), x) ||
+        !ParseNumber(rest.substr(comma + 1), y))
       r.emplace_back("ERROR bad RECTSTART parameters");
-    else if (x > kSide || y > kSide)
-      r.emplace_back("ERROR unsupported board size");
     else
       Accept(x, y, r);
   } else if (Command("restart", line, rest)) {
-    Prepare(r);
+    Prepare();
     Clear();
     r.emplace_back("OK");
   } else if (Command("turn", line, rest)) {
-    Prepare(r);
-    if (!Coords(rest, x, y)) {
+    Prepare();
+    if (!Coords(rest, x, y))
       r.emplace_back("ERROR bad coordinates");
-    } else {
-      Place(x, y, "ERROR opponent's move", r);
+    else if (Place(x, y, Next(move_count_), "ERROR opponent's move", r))
       StartTurn(out);
-    }
   } else if (Command("play", line, rest)) {
-    Prepare(r);
-    if (!Coords(rest, x, y)) {
+    Prepare();
+    if (!Coords(rest, x, y))
       r.emplace_back("ERROR bad coordinates");
-    } else {
-      Place(x, y, "ERROR my move", r);
+    else if (Place(x, y, Next(move_count_), "ERROR my move", r))
       r.push_back(std::to_string(x) + "," + std::to_string(y));
-    }
   } else if (Command("begin", line, rest)) {
-    Prepare(r);
+    Prepare();
     StartTurn(out);
   } else if (Command("about", line, rest)) {
     r.push_back(about_);
   } else if (Command("end", line, rest)) {
     ended_ = out.ends = true;
   } else if (Command("board", line, rest)) {
-    Prepare(r);
-    if (new_games_) Clear();  // the block imposes the whole position
-    in_block_ = true;
+    Prepare();
+    in_block_ = true;  // read whole, then it imposes the position
+    block_.clear();
+    block_refused_ = false;
   } else if (Command("takeback", line, rest)) {
-    Prepare(r);
+    Prepare();
     if (!Coords(rest, x, y) || x >= kSide || y >= kSide || cells_[x][y] == Stone::kFree) {
       r.emplace_back("ERROR bad coordinates");
     } else {
@@ -251,7 +282,7 @@ LineOutcome ProtocolModel::Line(const std::string& line) {
   return out;
 }
 
-std::string ProtocolModel::TurnMoved(int x, int y, bool own_refused) {
+std::string ProtocolModel::TurnMoved(int x, int y) {
   char where[64];
   std::snprintf(where, sizeof where, "%d,%d", x, y);
   if (x < 0 || y < 0 || x >= std::min(width_, kSide) || y >= std::min(height_, kSide))
@@ -260,15 +291,16 @@ std::string ProtocolModel::TurnMoved(int x, int y, bool own_refused) {
   if (cells_[x][y] != Stone::kFree)
     return std::string("move ") + where + " is on " + (cells_[x][y] == Stone::kBlocked ? "a blocked" : "an occupied") +
            " cell";
-  const bool refuse = move_count_ >= kMaxStones;
-  if (own_refused != refuse)
-    return own_refused ? std::string("the engine refused its own move ") + where : "no \"ERROR my move\" at the stone limit";
+  if (move_count_ >= kMaxStones) return std::string("move ") + where + " past the limit of " + std::to_string(kMaxStones) + " stones";
   std::vector<std::string> ignored;
-  Place(x, y, "ERROR my move", ignored);
+  Place(x, y, Next(move_count_), "", ignored);
   return {};
 }
 
 std::string ProtocolModel::TurnFailed(const std::string& error_line) const {
+  // No stone can be listed past the limit: the turn's one answer says so.
+  if (move_count_ >= kMaxStones)
+    return error_line == kNoRoom ? std::string() : "\"" + error_line + "\" instead of \"" + kNoRoom + "\"";
   const int free = PlayableCount();
   if (free == 0) return {};
   return "\"" + error_line + "\" with " + std::to_string(free) + " playable cells";

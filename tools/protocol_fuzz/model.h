@@ -48,18 +48,14 @@ struct LineOutcome {
 
 class ProtocolModel {
  public:
-  // new_games: an accepted START or RECTSTART begins a new game and BOARD
-  // clears before it places; without it the stones stay, as they did before
-  // managers that keep one process for many games were served.
-  ProtocolModel(std::string about, bool new_games) : about_(std::move(about)), new_games_(new_games) {}
+  explicit ProtocolModel(std::string about) : about_(std::move(about)) {}
 
   LineOutcome Line(const std::string& line);
   // End of input: nothing more is read.
   void Close() { ended_ = true; }
 
   // The turn's answer. Empty when it is sound, else what is wrong with it.
-  // own_refused: the engine wrote "ERROR my move" before the move line.
-  std::string TurnMoved(int x, int y, bool own_refused);
+  std::string TurnMoved(int x, int y);
   std::string TurnFailed(const std::string& error_line) const;
 
   bool InBoardBlock() const { return in_block_; }
@@ -80,17 +76,24 @@ class ProtocolModel {
   const std::string& About() const { return about_; }
 
  private:
-  void Prepare(std::vector<std::string>& replies);
+  struct Listed {
+    int x, y, who;
+  };
+
+  void Prepare();
   void Clear();
   void Accept(int32_t width, int32_t height, std::vector<std::string>& replies);
-  void Place(int x, int y, const char* error, std::vector<std::string>& replies);
+  // False, with the error line, when the cell is taken or the stones are at
+  // the limit.
+  bool Place(int x, int y, Stone colour, const char* error, std::vector<std::string>& replies);
   bool Coords(std::string_view rest, int32_t& x, int32_t& y) const;
   void Info(std::string_view rest);
   void StartTurn(LineOutcome& out);
   LineOutcome BlockLine(const std::string& line);
+  // The block's position, on a new game.
+  void SetUp();
 
   std::string about_;
-  bool new_games_;
   int32_t width_ = 0, height_ = 0;  // 0: no size yet
   std::array<std::array<Stone, kSide>, kSide> cells_{};
   std::array<std::pair<int, int>, kMaxStones + 1> moves_{};  // 1-based, as placed
@@ -98,6 +101,8 @@ class ProtocolModel {
   int32_t timeout_turn_ = 30000;
   int32_t time_left_ = 1000000000;
   bool in_block_ = false;
+  std::vector<Listed> block_;  // the cells of the block being read, each once
+  bool block_refused_ = false;  // an error line has answered the block
   bool ended_ = false;
 };
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/support/engine_pipe.h"
+#include "tools/engine_pipe/engine_pipe.h"
 
 namespace tessel::fuzz {
 
@@ -25,7 +25,7 @@ constexpr const char* kCheckNames[kCheckCount] = {"crash", "sanitizer", "stderr"
 constexpr const char* kReaderErrors[] = {
     "ERROR bad coordinates",       "ERROR bad START parameters", "ERROR bad RECTSTART parameters",
     "ERROR unsupported board size", "ERROR opponent's move [",    "ERROR winning move [",
-    "ERROR x,y,who or DONE expected after BOARD",
+    "ERROR my move [",             "ERROR x,y,who or DONE expected after BOARD",
 };
 
 constexpr const char* kSanitizerMarks[] = {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
@@ -51,7 +51,7 @@ int Ms(Clock::duration d) { return static_cast<int>(std::chrono::duration_cast<m
 class Run {
  public:
   Run(const RunOptions& o, CaseResult& r, const std::string& folder)
-      : opt_(o), result_(r), engine_(o.engine, folder), model_(o.about, o.new_games) {}
+      : opt_(o), result_(r), engine_(o.engine, folder), model_(o.about) {}
 
   void Play(const ChunkSource& next);
 
@@ -77,7 +77,7 @@ class Run {
 
   const RunOptions& opt_;
   CaseResult& result_;
-  test::EngineProcess engine_;
+  enginepipe::EngineProcess engine_;
   ProtocolModel model_;
   LineSplitter split_;
   std::deque<std::string> owed_, heard_;
@@ -110,7 +110,6 @@ void Run::NoLine(const char* what, Check check) {
 bool Run::AwaitTurn(int32_t limit_ms) {
   const Clock::time_point deadline = turn_start_ + milliseconds(std::max(limit_ms, 0) + opt_.tolerance_ms);
   const Clock::time_point give_up = deadline + milliseconds(opt_.grace_ms);
-  bool own_refused = false;
   for (;;) {
     const auto line = engine_.ReadLine(std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(give_up - Clock::now())));
     if (!line) {
@@ -126,10 +125,6 @@ bool Run::AwaitTurn(int32_t limit_ms) {
       continue;
     }
     if (StartsWith(*line, "MESSAGE")) continue;
-    if (StartsWith(*line, "ERROR my move [")) {
-      own_refused = true;
-      continue;
-    }
     int x = 0, y = 0;
     const bool move = MoveLine(*line, x, y);
     if (!move && (!StartsWith(*line, "ERROR") || ReaderError(*line))) {
@@ -144,7 +139,7 @@ bool Run::AwaitTurn(int32_t limit_ms) {
     if (end > deadline)
       Fail(Check::kLate, "turn answered in " + std::to_string(took) + " ms, limit " + std::to_string(limit_ms) + " ms");
     turn_start_ = end;  // a turn started by a later line of the chunk waited for this one
-    const std::string wrong = move ? model_.TurnMoved(x, y, own_refused) : model_.TurnFailed(*line);
+    const std::string wrong = move ? model_.TurnMoved(x, y) : model_.TurnFailed(*line);
     if (wrong.empty()) return true;
     Fail(move ? Check::kIllegal : Check::kTurnError, wrong);
     if (move) desynced_ = true;

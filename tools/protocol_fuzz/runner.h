@@ -27,7 +27,6 @@ struct RunOptions {
   int grace_ms = 5000;        // how long a late turn is still awaited
   int hang_ms = 10000;        // for a reply the reader owes at once
   int exit_ms = 3000;         // to leave after "end" or the end of input
-  bool new_games = true;      // see ProtocolModel
   bool enabled[kCheckCount] = {true, true, true, true, true, true, true, true, true, true};
   bool Enabled(Check c) const { return enabled[static_cast<int>(c)]; }
 };
