@@ -156,6 +156,7 @@ void CreatePlayerByName(std::string_view name) {
 
 void ThinkAndPlay() {
   const pisqpipe::TurnSettings settings = pisqpipe::TurnStart;
+  DumpFolder = settings.Folder;
   int32_t timeout_turn = settings.TimeoutTurn;
   // The clock runs from here: building the player counts as much as thinking.
   const timeguard::TurnLimit turn_limit(TurnTimeLimitMs(timeout_turn, settings.TimeLeft));

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/text_encoding.h"
+
 namespace tessel::platform {
 
 bool FdLineSource::ReadLine(std::string& line) {
@@ -33,7 +35,7 @@ bool FdLineSource::ReadLine(std::string& line) {
 }
 
 void FdReplyWriter::WriteLine(std::string_view text) {
-  std::string out(text.substr(0, kMaxReplyLength));
+  std::string out = Cp1250ToUtf8(text.substr(0, kMaxReplyLength));
   out += "\r\n";
   std::lock_guard lock(mutex_);
   const char* p = out.data();

@@ -146,10 +146,13 @@ void ProtocolModel::Info(std::string_view rest) {
   int32_t n = 0;
   for (const auto& k : keys)
     if (Command(k.key, rest, value) && ParseNumber(value, n)) *k.target = n;
+  if (Command("folder", rest, value)) folder_ = value;
 }
 
 void ProtocolModel::StartTurn(LineOutcome& out) {
   out.turn = true;
+  // A turn writes its diagnostics where the folder named at its start says.
+  if (folder_ == kDumpFolder || folder_ == std::string(kDumpFolder) + "/") dumps_allowed_ = true;
   out.limit_ms = TurnLimit();
   // The turn lowers the turn time to the time left, and it stays lowered.
   if (timeout_turn_ > time_left_) timeout_turn_ = time_left_;
