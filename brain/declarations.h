@@ -92,7 +92,7 @@ extern bool SwapOptionOn;
 extern bool BookStoredWeights;
 
 extern std::string DataFolder;  // always ends with a separator
-extern std::string DumpFolder;  // prefix of diagnostic files; empty = current folder
+extern std::string DumpFolder;  // of the diagnostic files ("info folder"); empty: none written
 
 // Frequency of the high-resolution counter used by the search statistics.
 extern int64_t HighResFrequency;

@@ -223,6 +223,7 @@ void ThinkAndPlay() {
     return;
   }
   const pisqpipe::TurnSettings settings = pisqpipe::TurnStart;
+  DumpFolder = settings.Folder;
   // The clock runs from here: building the player counts as much as thinking.
   const timeguard::TurnLimit turn_limit(TurnTimeLimitMs(settings.TimeoutTurn, settings.TimeLeft));
   const int level = ChooseLevel(settings.TimeoutTurn, settings.TimeLeft, MoveCount);

@@ -282,7 +282,7 @@ void ReplyPlayedMove(int x, int y) {
 }
 
 void StartThinking() {
-  TurnStart = TurnSettings{TimeoutTurn, TimeLeft};
+  TurnStart = TurnSettings{TimeoutTurn, TimeLeft, InfoFolder};
   StopFlag = 0;
   // Done must be reset before Start is set, or a waiting command could pass
   // while the worker is already running.

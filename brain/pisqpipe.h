@@ -33,6 +33,7 @@ extern std::string InfoFolder;  // reader only; at most 255 characters
 struct TurnSettings {
   int32_t TimeoutTurn = 30000;  // ms
   int32_t TimeLeft = 1000000000;
+  std::string Folder;  // InfoFolder: where the turn's diagnostic files go
 };
 extern TurnSettings TurnStart;
 
@@ -50,7 +51,8 @@ extern std::atomic<int32_t> StopFlag;
 platform::Event& StartEvent();
 platform::Event& DoneEvent();
 
-// Every reply line of the engine, from either thread: cut to 255 bytes, CR LF.
+// Every reply line of the engine, from either thread: cut to 255 characters,
+// CR LF; standard output gets it as UTF-8.
 void WriteReplyLine(std::string_view text);
 // printf-style ("%d", "%s"), cut to 255 bytes.
 void WriteReplyFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -14,6 +14,7 @@ namespace {
 
 bool g_armed = false;
 int64_t g_stop_at = 0;  // high-resolution counter
+int64_t g_turns_cut_short = 0;
 
 }  // namespace
 
@@ -29,6 +30,7 @@ void Arm(int64_t limit_ms) {
 }
 
 void Disarm() {
+  if (g_armed && detail::expired) ++g_turns_cut_short;
   g_armed = false;
   detail::expired = false;
 }
@@ -38,6 +40,11 @@ bool Poll() {
   return detail::expired;
 }
 
-void InitTimeGuard() { Disarm(); }
+int64_t TurnsCutShort() { return g_turns_cut_short; }
+
+void InitTimeGuard() {
+  Disarm();
+  g_turns_cut_short = 0;
+}
 
 }  // namespace tessel::timeguard

@@ -20,8 +20,13 @@ int64_t StopAfterMs(int64_t limit_ms);
 
 // Starts the clock of a turn limited to limit_ms.
 void Arm(int64_t limit_ms);
-// No limit: Poll and Expired stay false.
+// No limit: Poll and Expired stay false. Ends the armed turn, counting it in
+// TurnsCutShort when its stop point was found passed.
 void Disarm();
+
+// Turns the guard has stopped since start-up: what it decided, readable
+// without timing the turn.
+int64_t TurnsCutShort();
 
 // Reads the clock; true once the stop point of an armed turn has passed.
 bool Poll();

@@ -6,7 +6,7 @@
 
 #include "brain/random.h"
 #include "platform/clock.h"
-#include "platform/message_box.h"
+#include "platform/dump_files.h"
 #include "players/player.h"
 
 namespace tessel::util {
@@ -129,22 +129,15 @@ int Book15ToPadded19(int i) { return ((i - 1) / 15 + 2) * 19 + (i - 1) % 15 + 3;
 
 namespace {
 
-// The whole file is built in memory first, so one write and one close show
-// every failure.
+// The whole file is built in memory first and written in one piece.
 class TextFile {
  public:
   void Line(std::string_view text) {
     body_.append(text);
     body_ += "\r\n";
   }
-  void Save(const std::string& fileName) const {
-    std::FILE* f = std::fopen(fileName.c_str(), "wb");
-    if (f == nullptr) {
-      platform::ShowMessageBox("File open error !");
-      return;
-    }
-    const bool written = std::fwrite(body_.data(), 1, body_.size(), f) == body_.size();
-    if (std::fclose(f) != 0 || !written) platform::ShowMessageBox("File write error !");
+  bool Save(const std::string& name) const {
+    return platform::WriteDumpText(DumpFolder, name, body_, platform::DumpWrite::kReplace);
   }
 
  private:
@@ -164,7 +157,7 @@ char CellSymbol(int32_t state) {
 
 }  // namespace
 
-void SaveBoardPicture(const std::string& fileName) {
+bool SaveBoardPicture(const std::string& name) {
   int black = 0;
   int white = 0;
   for (int m = 1; m <= kCellCount; ++m) {
@@ -191,10 +184,10 @@ void SaveBoardPicture(const std::string& fileName) {
   file.Line("");
   file.Line(kColumnHeader);
   file.Line("");
-  file.Save(fileName);
+  return file.Save(name);
 }
 
-void SaveGameRecord(const std::string& fileName) {
+bool SaveGameRecord(const std::string& name) {
   const TPlayer* first = PlayersArray[1];
   const TPlayer* second = PlayersArray[2];
   if (ColourChanged) std::swap(first, second);
@@ -225,7 +218,7 @@ void SaveGameRecord(const std::string& fileName) {
                   static_cast<double>(MoveValues[i]), MoveMarks[i]);
     file.Line(text + MoveComments[i]);
   }
-  file.Save(fileName);
+  return file.Save(name);
 }
 
 }  // namespace tessel::util

@@ -93,11 +93,11 @@ XY SymmetryInverse(int s, int x, int y);
 // Index 1..225 of the book board on a 19-wide board with a two-cell margin.
 int Book15ToPadded19(int i);
 
-// Diagnostic files, written with CR LF line ends. Neither throws: they are
-// written from the deep search's error handlers, which must go on afterwards.
-// A file that cannot be created or written is reported by a message box.
+// Diagnostic files, written with CR LF line ends into the dump folder (nothing
+// when none is named). Neither throws: they are written from the deep search's
+// error handlers, which must go on afterwards. True when the file was written.
 // The record's date is platform::LocalDateTime().
-void SaveBoardPicture(const std::string& fileName);
-void SaveGameRecord(const std::string& fileName);
+bool SaveBoardPicture(const std::string& name);
+bool SaveGameRecord(const std::string& name);
 
 }  // namespace tessel::util

@@ -3,54 +3,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <numbers>
+
+#include "platform/text_encoding.h"
 
 namespace tessel::platform {
 
 namespace {
 
-// Unicode of the bytes 0x80..0xFF of code page 1250; 0 where it defines none.
-constexpr char16_t kCp1250High[128] = {
-    0x20AC, 0,      0x201A, 0,      0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0,      0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,  // 88
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0,      0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,  // 98
-    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,  // A0
-    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,  // A8
-    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
-    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,  // B8
-    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,  // C0
-    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,  // C8
-    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,  // D0
-    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,  // D8
-    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,  // E0
-    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,  // E8
-    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,  // F0
-    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
-};
-
-constexpr char16_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char16_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
-char16_t Cp1250Unicode(unsigned char c) {
-  if (c < 0x80) return c;
-  const char16_t u = kCp1250High[c - 0x80];
-  return u != 0 ? u : kReplacement;
-}
+// U+FFFD.
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
 // Text for XML content or a quoted attribute: markup characters as entities,
 // the control bytes XML forbids as U+FFFD.
@@ -65,9 +28,9 @@ std::string XmlText(std::string_view cp1250) {
       case '"': out += "&quot;"; break;
       default:
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-          AppendUtf8(out, kReplacement);
+          out += kReplacementUtf8;
         else
-          AppendUtf8(out, Cp1250Unicode(c));
+          AppendCp1250AsUtf8(out, c);
     }
   }
   return out;
@@ -115,13 +78,6 @@ void CirclePoint(int cx, int cy, int radius, int degrees, double& x, double& y) 
 }
 
 }  // namespace
-
-std::string Cp1250ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) AppendUtf8(out, Cp1250Unicode(static_cast<unsigned char>(ch)));
-  return out;
-}
 
 int Canvas::TextWidth(std::string_view text) const {
   if (font_size_ <= 0) return 0;
@@ -234,14 +190,6 @@ std::string SvgCanvas::Document() const {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
          w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\">\n" + body_ + "</svg>\n";
-}
-
-bool SvgCanvas::WriteFile(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  const std::string document = Document();
-  out.write(document.data(), static_cast<std::streamsize>(document.size()));
-  out.close();
-  return !out.fail();
 }
 
 }  // namespace tessel::platform

@@ -114,17 +114,11 @@ class SvgCanvas : public Canvas {
 
   // The whole file: XML declaration, the svg element, one line per call.
   std::string Document() const;
-  // False when the file cannot be written.
-  bool WriteFile(const std::string& path) const;
 
  private:
   int width_;
   int height_;
   std::string body_;
 };
-
-// Code page 1250 bytes as UTF-8; the five bytes the code page leaves
-// undefined become U+FFFD.
-std::string Cp1250ToUtf8(std::string_view text);
 
 }  // namespace tessel::platform

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text_encoding.h"
+
 namespace tessel::platform {
 
 bool FdLineSource::Fill() {
@@ -51,7 +53,7 @@ bool FdLineSource::ReadLine(std::string& line) {
 }
 
 void FdReplyWriter::WriteLine(std::string_view text) {
-  std::string out(text.substr(0, kMaxReplyLength));
+  std::string out = Cp1250ToUtf8(text.substr(0, kMaxReplyLength));
   out += "\r\n";
   std::lock_guard lock(mutex_);
   const char* p = out.data();

@@ -43,8 +43,8 @@ class FdLineSource : public LineSource {
   bool at_end_ = false;
 };
 
-// Where reply lines go. Both threads write, so every implementation keeps each
-// line whole.
+// Where reply lines go, in the engine's own code page 1250. Both threads
+// write, so every implementation keeps each line whole.
 class ReplySink {
  public:
   virtual ~ReplySink() = default;
@@ -53,9 +53,10 @@ class ReplySink {
 
 constexpr std::size_t kMaxReplyLength = 255;
 
-// Cuts the text to 255 bytes, appends CR LF and writes the line in one piece
-// under a lock. The manager reads our output: if it is gone (a failed write),
-// there is nobody to answer and the process ends with exit code 1.
+// Cuts the text (code page 1250) to 255 characters and writes it as UTF-8
+// with CR LF, in one piece under a lock. The manager reads our output: if it
+// is gone (a failed write), there is nobody to answer and the process ends
+// with exit code 1.
 class FdReplyWriter : public ReplySink {
  public:
   explicit FdReplyWriter(int fd) : fd_(fd) {}

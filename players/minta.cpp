@@ -1,11 +1,10 @@
 #include "players/minta.h"
 
-#include <cstdio>
 #include <string>
 
 #include "brain/declarations.h"
 #include "brain/util.h"
-#include "platform/message_box.h"
+#include "platform/dump_files.h"
 #include "players/five_four.h"
 #include "players/line_shape.h"
 #include "players/player.h"
@@ -221,16 +220,7 @@ void TPatternMoveEvaluator::DumpTables() const {
   AppendLine(out, "Feher  TipTomb          AlTipTomb    MintaErtek");
   colour_lines(2);
 
-  // A debug listing must not stop the evaluation: a file that cannot be
-  // written is reported and the search goes on.
-  const std::string path = decl::DumpFolder + "_minta.txt";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-  }
-  if (!ok) platform::ShowMessageBox("Cannot write " + path);
+  platform::WriteDumpText(decl::DumpFolder, "_minta.txt", out, platform::DumpWrite::kReplace);
 }
 
 namespace minta {

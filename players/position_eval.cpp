@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "brain/declarations.h"
 #include "brain/util.h"
+#include "platform/dump_files.h"
 #include "players/line_shape.h"
 
 namespace tessel {
@@ -48,34 +48,25 @@ int32_t WrappingProduct(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-// A listing file: opened (created) at once, written whole at Close. An error
-// path that never reaches Close still leaves what was listed so far.
+// A listing file, written whole at Close. An error path that never reaches
+// Close still leaves what was listed so far.
 class ListingFile {
  public:
-  explicit ListingFile(const std::string& name) : path_(decl::DumpFolder + name) {
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (file_ == nullptr) throw ListingError("Cannot create " + path_);
-  }
+  explicit ListingFile(const char* name) : name_(name) {}
   ListingFile(const ListingFile&) = delete;
   ListingFile& operator=(const ListingFile&) = delete;
-  ~ListingFile() {
-    if (file_ != nullptr) {
-      std::fwrite(text.data(), 1, text.size(), file_);
-      std::fclose(file_);
-    }
-  }
+  ~ListingFile() { Close(); }
   void Close() {
-    std::FILE* f = file_;
-    file_ = nullptr;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !written) throw ListingError("Cannot write " + path_);
+    if (closed_) return;
+    closed_ = true;
+    platform::WriteDumpText(decl::DumpFolder, name_, text, platform::DumpWrite::kReplace);
   }
 
   std::string text;
 
  private:
-  std::string path_;
-  std::FILE* file_ = nullptr;
+  const char* name_;
+  bool closed_ = false;
 };
 
 }  // namespace

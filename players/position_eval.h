@@ -17,7 +17,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -42,13 +41,6 @@ struct TAllasTer {
   uint8_t TipTomb[3][kCellCount + 1][5] = {};
   uint8_t AlTipTomb[3][kCellCount + 1][5] = {};
   int32_t CellValues[3][kCellCount + 1] = {};  // [colour][cell]
-};
-
-// A debug listing that could not be created or written. EvaluateMove
-// catches it like any of its errors; the simple board value lets it pass.
-class ListingError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 class TPositionEvaluator : public TAbility {
@@ -98,8 +90,7 @@ class TPositionEvaluator : public TAbility {
   float EvaluateMoveInfluence(int cell);
   // The whole board for the side to move, with the opponent's sum taken after
   // the side to move has stopped the opponent's best cell. With
-  // decl::DebugOutputFlag it writes "teszt0.txt" (a file that cannot be
-  // written throws ListingError).
+  // decl::DebugOutputFlag it writes "teszt0.txt" into the dump folder.
   float EvaluateBoardSimple();
   // The same over the empty cells of list[1..count], without BestReply and
   // without a listing.

@@ -6,6 +6,7 @@
 
 #include "brain/declarations.h"
 #include "brain/util.h"
+#include "platform/dump_files.h"
 #include "players/player.h"
 
 namespace tessel::boardview {
@@ -327,10 +328,8 @@ std::string BoardViewSvg(const TTablaComponent& board) {
   return canvas.Document();
 }
 
-bool WriteBoardViewSvg(const TTablaComponent& board, const std::string& path) {
-  platform::SvgCanvas canvas(board.PictureWidth(), board.PictureHeight());
-  board.PaintAll(canvas);
-  return canvas.WriteFile(path);
+bool WriteBoardViewSvg(const TTablaComponent& board, const std::string& name) {
+  return platform::WriteDumpBytes(decl::DumpFolder, name, BoardViewSvg(board), platform::DumpWrite::kReplace);
 }
 
 }  // namespace tessel::boardview

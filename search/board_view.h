@@ -167,7 +167,8 @@ void SetStoneAndShow(TTablaForm& form);
 
 // The board of a view as an SVG picture, for a developer to open.
 std::string BoardViewSvg(const TTablaComponent& board);
-// False when the file cannot be written.
-bool WriteBoardViewSvg(const TTablaComponent& board, const std::string& path);
+// The picture as a file of that name in the dump folder; false when nothing
+// was written.
+bool WriteBoardViewSvg(const TTablaComponent& board, const std::string& name);
 
 }  // namespace tessel::boardview

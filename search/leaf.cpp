@@ -288,7 +288,7 @@ void TDeepSearch::DeepenEntry(TMelyNode& node, int i) {
   } catch (const std::exception&) {
     // The tree keeps what was built; the board goes back to where it was.
     TakeBackTo(depth);
-    util::SaveGameRecord(decl::DumpFolder + "hiba.txt");
+    util::SaveGameRecord("hiba.txt");
     platform::ShowMessageBox("Melyitesben van valami hiba !");
   }
   platform::ProcessPendingMessages();

@@ -184,7 +184,7 @@ void SearchTree::FreeSubtree(TMelyNode* node) {
     // A node that claims moves without an array: report it, skip the
     // array and go on releasing the rest.
     platform::ShowMessageBox("Memoria gond van a FaTorles-kor.");
-    util::SaveGameRecord(decl::DumpFolder + "hiba.txt");
+    util::SaveGameRecord("hiba.txt");
     node->EntryCount = 0;
   }
   for (int i = 1; i <= node->EntryCount; ++i)

@@ -116,8 +116,8 @@ void TDeepSearch::VctWidening(TMelyNode& node, const VctCallParams& p) {
       VctFound = 1;
       ++VctHits;
     } else {
-      util::SaveBoardPicture(decl::DumpFolder + "hiba.brd");
-      util::SaveGameRecord(decl::DumpFolder + "hiba.gam");
+      util::SaveBoardPicture("hiba.brd");
+      util::SaveGameRecord("hiba.gam");
       VctMoveMissing = 1;
     }
   }

@@ -1,10 +1,8 @@
 #include "platform/canvas.h"
 
-#include "support/scratch_folder.h"
 #include "support/xml_check.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cctype>
 #include <cstdint>
@@ -161,39 +159,6 @@ TEST(SvgCanvas, TextIsEscapedAndBadBytesReplaced) {
             "xml:space=\"preserve\">a&lt;b&gt;&amp;&quot;c&quot;\xEF\xBF\xBD\t\xEF\xBF\xBD\xC3\xA9</text>\n");
 }
 
-TEST(Cp1250ToUtf8, HungarianLettersAndUndefinedBytes) {
-  EXPECT_EQ(Cp1250ToUtf8("Sz\xE9l\xE9s\xEDt\xE9s M\xE9lyit \xC1ll\xE1ssz\xE1m \xD5\xF5\xDB\xFB"),
-            "Sz\xC3\xA9l\xC3\xA9s\xC3\xADt\xC3\xA9s M\xC3\xA9lyit \xC3\x81ll\xC3\xA1ssz\xC3\xA1m "
-            "\xC5\x90\xC5\x91\xC5\xB0\xC5\xB1");
-  EXPECT_EQ(Cp1250ToUtf8(std::string("\x00\x7F\x80\x81\x83\x88\x90\x98\xFF", 9)),
-            std::string("\x00\x7F", 2) + "\xE2\x82\xAC" +
-                "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" + "\xCB\x99");
-}
-
-// Every byte against the C library's own converter, where it has one.
-TEST(Cp1250ToUtf8, AgreesWithTheSystemConverterOnEveryDefinedByte) {
-  iconv_t cd = iconv_open("UTF-8", "CP1250");
-  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP1250 converter on this system";
-  int compared = 0;
-  for (int b = 0x20; b <= 0xFF; ++b) {
-    char in[1] = {static_cast<char>(b)};
-    char out[8] = {};
-    char* in_ptr = in;
-    char* out_ptr = out;
-    size_t in_left = 1;
-    size_t out_left = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1)) {
-      EXPECT_EQ(Cp1250ToUtf8(std::string(1, in[0])), "\xEF\xBF\xBD") << std::hex << b;
-      continue;
-    }
-    EXPECT_EQ(Cp1250ToUtf8(std::string(1, in[0])), std::string(out, sizeof out - out_left)) << std::hex << b;
-    ++compared;
-  }
-  iconv_close(cd);
-  EXPECT_EQ(compared, 224 - 5);
-}
-
 TEST(XmlFault, CatchesWhatWouldBreakAReader) {
   const char* const broken[] = {
       "<svg><g></svg>",  "<svg a=\"1\" a=\"2\"/>", "<svg>&bogus;</svg>", "<svg>a & b</svg>",
@@ -218,9 +183,7 @@ TEST(SvgCanvas, SmallDrawingMatchesItsGoldenPictureAndIsWellFormed) {
   DrawSample(canvas);
   const std::string doc = canvas.Document();
   const std::string golden_path = std::string(TESSEL_SOURCE_DIR) + "/tests/golden/canvas_sample.svg";
-  if (std::getenv("TESSEL_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(canvas.WriteFile(golden_path));
-  }
+  if (std::getenv("TESSEL_UPDATE_GOLDEN") != nullptr) std::ofstream(golden_path, std::ios::binary) << doc;
 
   EXPECT_EQ(XmlFault(doc), "");
   EXPECT_EQ(doc, ReadFile(golden_path));
@@ -228,16 +191,6 @@ TEST(SvgCanvas, SmallDrawingMatchesItsGoldenPictureAndIsWellFormed) {
   EXPECT_NE(doc.find("<circle cx=\"56\" cy=\"32\" r=\"10\" fill=\"#000000\"/>"), std::string::npos);
   EXPECT_NE(doc.find("fill=\"#FFFFFF\" xml:space=\"preserve\">12</text>"), std::string::npos);
   EXPECT_NE(doc.find("\xC3\x89rt\xC3\xA9k &lt;&amp;&gt; &quot;A&quot;"), std::string::npos);
-}
-
-TEST(SvgCanvas, WriteFileWritesTheDocumentOrReportsFailure) {
-  SvgCanvas canvas(80, 70);
-  DrawSample(canvas);
-  const test::ScratchFolder scratch;
-  const std::string path = scratch.path() + "sample.svg";
-  ASSERT_TRUE(canvas.WriteFile(path));
-  EXPECT_EQ(ReadFile(path), canvas.Document());
-  EXPECT_FALSE(canvas.WriteFile(scratch.path() + "no-such-folder/picture.svg"));
 }
 
 }  // namespace

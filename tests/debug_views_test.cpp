@@ -3,6 +3,7 @@
 // replay of a line, and the debug board view's drawing and its picture.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -887,9 +888,7 @@ TEST_F(BoardViewTest, ThePictureOfASmallPositionMatchesItsGoldenFile) {
   form.Tabla.SetCellColour(7, 7, kCyan);
   const std::string doc = boardview::BoardViewSvg(form.Tabla);
   const std::string golden = std::string(TESSEL_SOURCE_DIR) + "/tests/golden/board_view_small.svg";
-  if (std::getenv("TESSEL_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(boardview::WriteBoardViewSvg(form.Tabla, golden));
-  }
+  if (std::getenv("TESSEL_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << doc;
   EXPECT_EQ(testsupport::XmlFault(doc), "");
   EXPECT_EQ(doc, ReadFile(golden));
   EXPECT_NE(doc.find("width=\"208\" height=\"208\""), std::string::npos);
@@ -909,10 +908,14 @@ TEST_F(BoardViewTest, ThePictureOfASmallPositionMatchesItsGoldenFile) {
             std::string::npos);
   util::UnmakeAll();
 
+  // The file goes into the dump folder, and nowhere without one.
+  EXPECT_FALSE(boardview::WriteBoardViewSvg(form.Tabla, "board.svg"));
+  EXPECT_FALSE(std::filesystem::exists("board.svg"));
   const test::ScratchFolder scratch;
-  const std::string path = scratch.path() + "board.svg";
-  ASSERT_TRUE(boardview::WriteBoardViewSvg(form.Tabla, path));
-  EXPECT_EQ(ReadFile(path), doc);
+  decl::DumpFolder = scratch.path();
+  ASSERT_TRUE(boardview::WriteBoardViewSvg(form.Tabla, "board.svg"));
+  EXPECT_EQ(ReadFile(scratch.path() + "board.svg"), doc);
+  decl::DumpFolder.clear();
 }
 
 }  // namespace

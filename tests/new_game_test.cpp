@@ -24,7 +24,7 @@ const Game kBoardGame = {"Board", "start 20\r\nboard\r\n9,9,2\r\n10,10,1\r\n9,10
 // The transcript of a run that ends normally, answers no ERROR line and never
 // has to replace a move that left the board.
 std::string Output(const std::string& input) {
-  EngineRun run = RunEngine(input + "end\r\n", 60s);
+  EngineRun run = RunEngine(input + "end\r\n");
   EXPECT_FALSE(run.timed_out) << run.out;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;

@@ -324,7 +324,7 @@ TEST(Worker, CommandsWaitForARunningTurn) {
   source.Push("about");
   // The stop flag goes up when "restart" begins to wait; every line before it
   // has been handled by then.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (pisqpipe::StopFlag == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(pisqpipe::StopFlag, 1);
@@ -343,9 +343,9 @@ TEST(Worker, CommandsWaitForARunningTurn) {
   EXPECT_EQ(decl::MoveCount, 0);  // the restart came after the move
 }
 
-// The turn reads the limits the reader copied when it handed the turn over;
+// The turn reads the settings the reader copied when it handed the turn over;
 // an "info" read meanwhile counts from the next turn.
-TEST(Worker, TurnReadsTheLimitsOfItsStart) {
+TEST(Worker, TurnReadsTheSettingsOfItsStart) {
   CapturingSink sink;
   ResetProtocolState(sink);
   std::promise<void> started, release;
@@ -361,11 +361,13 @@ TEST(Worker, TurnReadsTheLimitsOfItsStart) {
   QueueLineSource source;
   std::thread reader([&] { pisqpipe::RunProtocolLoop(source); });
   source.Push("start 20");
+  source.Push("info folder /first");
   source.Push("begin");
   started.get_future().wait();
   source.Push("info timeout_turn 5000");
+  source.Push("info folder /second");
   source.Push("info time_left 7000");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (pisqpipe::TimeLeft != 7000 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   release.set_value();
@@ -377,8 +379,10 @@ TEST(Worker, TurnReadsTheLimitsOfItsStart) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].TimeoutTurn, 30000);
   EXPECT_EQ(seen[0].TimeLeft, 1000000000);
+  EXPECT_EQ(seen[0].Folder, "/first");
   EXPECT_EQ(seen[1].TimeoutTurn, 5000);
   EXPECT_EQ(seen[1].TimeLeft, 7000);
+  EXPECT_EQ(seen[1].Folder, "/second");
 }
 
 TEST(Worker, EndWaitsForTheRunningTurn) {

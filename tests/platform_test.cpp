@@ -1,21 +1,28 @@
-// The Linux layer: events, the worker's stack, the console and the hooks.
+// The Linux layer: events, the worker's stack, the console, the hooks, the
+// text encoding and the diagnostic files.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dump_files.h"
 #include "platform/event.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message_box.h"
+#include "platform/text_encoding.h"
 #include "platform/thread.h"
 #include "platform/window_hooks.h"
+#include "support/scratch_folder.h"
 
 namespace tessel::platform {
 namespace {
@@ -88,16 +95,19 @@ struct Pipe {
   int fd[2] = {-1, -1};
 };
 
-TEST(ReplyWriter, CutsTo255BytesAndEndsWithCrLf) {
+TEST(ReplyWriter, CutsTo255CharactersAndWritesUtf8WithCrLf) {
   Pipe p;
   FdReplyWriter writer(p.fd[1]);
   writer.WriteLine("OK");
   writer.WriteLine("");
   writer.WriteLine(std::string(255, 'a'));
   writer.WriteLine(std::string(300, 'b'));
-  writer.WriteLine("\xC9rt\xE9k");
+  writer.WriteLine("MESSAGE Szint: 1 \xC9rt\xE9k:    0.000");
+  // The cut counts characters: it keeps the whole of the last letter.
+  writer.WriteLine(std::string(254, 'c') + "\xC9\xE9");
   EXPECT_EQ(p.ReadAll(), "OK\r\n\r\n" + std::string(255, 'a') + "\r\n" + std::string(255, 'b') +
-                             "\r\n\xC9rt\xE9k\r\n");
+                             "\r\nMESSAGE Szint: 1 \xC3\x89rt\xC3\xA9k:    0.000\r\n" + std::string(254, 'c') +
+                             "\xC3\x89\r\n");
 }
 
 TEST(ReplyWriter, LinesFromTwoThreadsNeverMix) {
@@ -186,7 +196,40 @@ TEST(MessageBox, StandardErrorGetsOneReadableLine) {
   EXPECT_EQ(MessageBoxLine("Range check error in \"Game\" function.\r\n401", MessageKind::kError),
             "tessel error: Range check error in \"Game\" function. 401\n");
   EXPECT_EQ(MessageBoxLine("A t\xE1" "bla mell\xE9 fog l\xE9pni !\n\x80", MessageKind::kInformation),
-            "tessel information: A t\xC3\xA1" "bla mell\xC3\xA9 fog l\xC3\xA9pni ! ?\n");
+            "tessel information: A t\xC3\xA1" "bla mell\xC3\xA9 fog l\xC3\xA9pni ! \xE2\x82\xAC\n");
+}
+
+TEST(Cp1250ToUtf8, HungarianLettersAndUndefinedBytes) {
+  EXPECT_EQ(Cp1250ToUtf8("Sz\xE9l\xE9s\xEDt\xE9s M\xE9lyit \xC1ll\xE1ssz\xE1m \xD5\xF5\xDB\xFB"),
+            "Sz\xC3\xA9l\xC3\xA9s\xC3\xADt\xC3\xA9s M\xC3\xA9lyit \xC3\x81ll\xC3\xA1ssz\xC3\xA1m "
+            "\xC5\x90\xC5\x91\xC5\xB0\xC5\xB1");
+  EXPECT_EQ(Cp1250ToUtf8(std::string("\x00\x7F\x80\x81\x83\x88\x90\x98\xFF", 9)),
+            std::string("\x00\x7F", 2) + "\xE2\x82\xAC" +
+                "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" + "\xCB\x99");
+}
+
+// Every byte against the C library's own converter, where it has one.
+TEST(Cp1250ToUtf8, AgreesWithTheSystemConverterOnEveryDefinedByte) {
+  iconv_t cd = iconv_open("UTF-8", "CP1250");
+  if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP1250 converter on this system";
+  int compared = 0;
+  for (int b = 0x20; b <= 0xFF; ++b) {
+    char in[1] = {static_cast<char>(b)};
+    char out[8] = {};
+    char* in_ptr = in;
+    char* out_ptr = out;
+    size_t in_left = 1;
+    size_t out_left = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1)) {
+      EXPECT_EQ(Cp1250ToUtf8(std::string(1, in[0])), "\xEF\xBF\xBD") << std::hex << b;
+      continue;
+    }
+    EXPECT_EQ(Cp1250ToUtf8(std::string(1, in[0])), std::string(out, sizeof out - out_left)) << std::hex << b;
+    ++compared;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(compared, 224 - 5);
 }
 
 TEST(WindowHooks, DoNothingUntilInstalled) {
@@ -234,6 +277,49 @@ TEST(Files, ExistsOnlyForFiles) {
   EXPECT_TRUE(FileExists(TESSEL_EXE));
   EXPECT_FALSE(FileExists(ExecutableFolder()));
   EXPECT_FALSE(FileExists(ExecutableFolder() + "no such file"));
+}
+
+// One folder, one sequence of writes with a cap of 10 bytes: each step's
+// result and the file it leaves.
+TEST(DumpFiles, WrittenOnlyIntoANamedFolderAndNeverPastTheCap) {
+  const test::ScratchFolder scratch;
+  const std::string folder = scratch.path();
+  const std::string unslashed = folder.substr(0, folder.size() - 1);
+  ASSERT_EQ(mkfifo((folder + "pipe").c_str(), 0600), 0);
+  { std::ofstream(folder + "plain") << "x"; }
+  struct Step {
+    std::string folder;
+    const char* name;
+    std::string text;
+    DumpWrite how;
+    bool written;
+    const char* after;  // the file's content afterwards; nullptr: no such file
+  };
+  const Step steps[] = {
+      {"", "log", "abc", DumpWrite::kAppend, false, nullptr},  // no folder named
+      {folder + "missing/", "log", "abc", DumpWrite::kAppend, false, nullptr},
+      {folder + "plain/", "log", "abc", DumpWrite::kAppend, false, nullptr},  // a file, not a folder
+      {folder, "log", "abcd", DumpWrite::kAppend, true, "abcd"},
+      {unslashed, "log", "efghij", DumpWrite::kAppend, true, "abcdefghij"},  // exactly the cap
+      {folder, "log", "k", DumpWrite::kAppend, false, "abcdefghij"},         // one byte past it: dropped
+      {folder, "big", "0123456789a", DumpWrite::kAppend, false, nullptr},    // never even created
+      {folder, "log", "0123456789a", DumpWrite::kReplace, false, "abcdefghij"},
+      {folder, "log", "xyz", DumpWrite::kReplace, true, "xyz"},
+      {folder, "log", "\xC9rt\xE9k!", DumpWrite::kAppend, false, "xyz"},  // 6 characters, 8 bytes in UTF-8
+      {folder, "log", "\xC9rt", DumpWrite::kAppend, true, "xyz\xC3\x89rt"},
+      {folder, "pipe", "abc", DumpWrite::kAppend, false, nullptr},  // no reader: must not hang
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.folder + " " + s.name + " " + s.text);
+    EXPECT_EQ(WriteDumpText(s.folder, s.name, s.text, s.how, 10), s.written);
+    if (std::string_view(s.name) == "pipe") continue;  // reading it would wait for a writer
+    std::ifstream in(s.folder + (s.folder.empty() || s.folder.back() == '/' ? "" : "/") + s.name, std::ios::binary);
+    if (s.after == nullptr) {
+      EXPECT_FALSE(in.is_open());
+    } else {
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), s.after);
+    }
+  }
 }
 
 // Preparing a table changes only where its memory comes from: what it held,

@@ -496,7 +496,7 @@ TEST_F(ListingTest, MoveListingWithAFourReplyFollowedUp) {
   ASSERT_EQ(e.eval.ReplyCount, 2);
   EXPECT_EQ(Text(e.eval.ReplyCells[0]), "C5");
   const std::string text = ReadFile(decl::DumpFolder + "teszt.txt");
-  EXPECT_NE(text.find("JoXY n\xE9gyes volt. ValaszXY:C6"), std::string::npos);
+  EXPECT_NE(text.find("JoXY n\xC3\xA9gyes volt. ValaszXY:C6"), std::string::npos);  // UTF-8
   EXPECT_EQ(text, Golden("teszt.txt"));
 }
 
@@ -533,19 +533,23 @@ TEST_F(ListingTest, BoardListing) {
   EXPECT_EQ(text, Golden("teszt0.txt"));
 }
 
-TEST_F(ListingTest, AListingThatCannotBeCreated) {
-  SetPosition({{"K10", "K11"}, {"L10"}}, 2);
-  decl::DumpFolder = "/nonexistent-tessel-folder/";
-  Evaluator e;
-  e.PrepareAllEmpty();
-  const auto cache_before = std::make_unique<TAllasTer>(*e.eval.AllasTer);
-  decl::DebugOutputFlag = true;
-  // The move value catches it like any of its errors: 0.0, nothing changed.
-  EXPECT_EQ(e.eval.EvaluateMove(Cell("K12")), 0.0f);
-  EXPECT_EQ(decl::Cells[Cell("K12")], kEmpty);
-  EXPECT_EQ(std::memcmp(e.eval.AllasTer, cache_before.get(), sizeof(TAllasTer)), 0);
-  // The board value has no handler of its own.
-  EXPECT_THROW(e.eval.EvaluateBoardSimple(), ListingError);
+TEST_F(ListingTest, AListingWithNowhereToGoChangesNoValue) {
+  for (const char* folder : {"", "/nonexistent-tessel-folder/"}) {
+    SCOPED_TRACE(folder);
+    SetPosition({{"K10", "K11"}, {"L10"}}, 2);
+    decl::DumpFolder = folder;
+    Evaluator e;
+    e.PrepareAllEmpty();
+    const float move = e.eval.EvaluateMove(Cell("K12"));
+    const float board = e.eval.EvaluateBoardSimple();
+    const auto cache_before = std::make_unique<TAllasTer>(*e.eval.AllasTer);
+    decl::DebugOutputFlag = true;
+    EXPECT_EQ(e.eval.EvaluateMove(Cell("K12")), move);
+    EXPECT_EQ(e.eval.EvaluateBoardSimple(), board);
+    decl::DebugOutputFlag = false;
+    EXPECT_EQ(decl::Cells[Cell("K12")], kEmpty);
+    EXPECT_EQ(std::memcmp(e.eval.AllasTer, cache_before.get(), sizeof(TAllasTer)), 0);
+  }
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ class SearchProtocol : public ::testing::TestWithParam<int> {};
 
 // Plays the position and returns the transcript.
 std::string Play(const Tactic& t, bool engine_black, int level) {
-  const EngineRun run = RunEngine("start 20\r\n" + LevelInfo(level) + BoardBlock(t, engine_black) + "end\r\n", 120s);
+  const EngineRun run = RunEngine("start 20\r\n" + LevelInfo(level) + BoardBlock(t, engine_black) + "end\r\n");
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
@@ -154,8 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, SearchProtocol, ::testing::Values(1, 3),
 TEST(SearchProtocolGame, TheSameGameGivesTheSameBytes) {
   const std::string game =
       "start 20\r\nturn 9,9\r\nturn 10,10\r\nturn 8,10\r\nturn 11,8\r\nturn 12,12\r\nturn 6,12\r\nend\r\n";
-  const EngineRun first = RunEngine(game, 60s);
-  const EngineRun second = RunEngine(game, 60s);
+  const EngineRun first = RunEngine(game);
+  const EngineRun second = RunEngine(game);
   EXPECT_EQ(first.exit_code, 0);
   EXPECT_EQ(first.out, second.out);
   EXPECT_EQ(first.out.find("ERROR"), std::string::npos) << first.out;
@@ -176,7 +176,7 @@ TEST(SearchProtocolGame, TakenBackStonesLeaveTheTurnWhole) {
   const std::string d = white.back(), e = "19,0";
   for (int count = 26; count < 98; count += 2)
     input += "play " + e + "\r\ntakeback " + d + "\r\nplay " + d + "\r\ntakeback " + e + "\r\n";
-  const EngineRun run = RunEngine(input + "begin\r\nend\r\n", 60s);
+  const EngineRun run = RunEngine(input + "begin\r\nend\r\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
   const std::string move = run.out.substr(run.out.rfind("MESSAGE"));
@@ -246,7 +246,7 @@ TEST(SearchProtocolEndgame, TheLastEmptyCellsGetALegalMove) {
         const NearFullBoard board = MakeNearFullBoard(n, empty, black_to_move);
         engine.Send(board.block);
         std::optional<std::string> line;
-        while ((line = engine.ReadLine(60s)) && line->rfind("MESSAGE", 0) == 0) {
+        while ((line = engine.ReadLine()) && line->rfind("MESSAGE", 0) == 0) {
         }
         ASSERT_TRUE(line.has_value()) << engine.Stdout();
         int x = -1, y = -1;

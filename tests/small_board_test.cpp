@@ -85,7 +85,7 @@ void ExpectAnswers(int size, bool engine_black, const std::vector<Position>& pos
                    const std::string& value_line = "") {
   std::string input = "start " + std::to_string(size) + "\r\n";
   for (const Position& p : positions) input += BoardBlock(p.stones, engine_black, size);
-  const EngineRun run = RunEngine(input + "end\r\n", 120s);
+  const EngineRun run = RunEngine(input + "end\r\n");
   ASSERT_FALSE(run.timed_out) << run.out;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallBoard,
                                            SizeAndColour{20, true}, SizeAndColour{20, false}),
                          CaseName);
 
-const std::string kLevel1Zero = "MESSAGE Szint: 1 \xC9" "rt" "\xE9" "k:    0.000";
+// The accented letters in UTF-8, as standard output carries them.
+const std::string kLevel1Zero = "MESSAGE Szint: 1 \xC3\x89rt\xC3\xA9k:    0.000";
 
 struct Opening {
   const char* name;

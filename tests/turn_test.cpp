@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "brain/pbrain.h"
+#include "brain/startup.h"
 #include "brain/time_guard.h"
+#include "platform/dump_files.h"
 #include "players/tobo_kessa.h"
+#include "support/cell_names.h"
 #include "support/engine_pipe.h"
+#include "support/protocol_harness.h"
 #include "support/scratch_folder.h"
 
 namespace tessel {
@@ -116,7 +123,8 @@ TEST(Turn, FactoryKnowsTheLevelNamesExactly) {
   pbrain::DisposePlayer();
 }
 
-const std::string kLevel1Zero = "MESSAGE Szint: 1 \xC9" "rt" "\xE9" "k:    0.000";
+// The accented letters in UTF-8, as standard output carries them.
+const std::string kLevel1Zero = "MESSAGE Szint: 1 \xC3\x89rt\xC3\xA9k:    0.000";
 
 TEST(Turn, FirstMovesAnswerByteForByte) {
   EXPECT_EQ(RunEngine("begin\r\nend\r\n").out, CrLfLines({kLevel1Zero, "MESSAGE 11, 11", "10,10"}));
@@ -148,26 +156,135 @@ TEST(Turn, NeverAnswersABlockedOrOutsideCell) {
   EXPECT_EQ(small.out.find("ERROR"), std::string::npos) << small.out;
 }
 
-TEST(Turn, ALongTurnAnswersWithinItsTimeLimit) {
-  // Three stones whose level-1 turn, left alone, runs several times the limit.
-  test::EngineProcess engine(TESSEL_EXE);
-  engine.Send("start 20\r\ninfo timeout_turn 200\r\n");
-  ASSERT_EQ(engine.ReadLine(), "OK");
-  const auto start = std::chrono::steady_clock::now();
-  engine.Send("board\r\n9,7,1\r\n0,1,2\r\n8,8,1\r\ndone\r\n");
-  std::optional<std::string> line;
-  while ((line = engine.ReadLine(30s)) && line->rfind("MESSAGE", 0) == 0) {
+// Positions for the engine to move in, as cell names: its own stones and the
+// opponent's. Black has moved first, so the side with more stones is the
+// opponent; the board block lists the stones in played order.
+struct Position {
+  const char* name;
+  const char* own;
+  const char* opponent;
+  std::set<std::string> answers;  // the sound moves; empty: any legal move
+  bool searched;                  // false: a five to take or to block needs no search
+};
+
+std::string BoardBlock(const Position& p) {
+  const std::vector<int> own = test::Cells(p.own), opponent = test::Cells(p.opponent);
+  const bool own_first = own.size() == opponent.size();
+  const std::vector<int>& first = own_first ? own : opponent;
+  const std::vector<int>& second = own_first ? opponent : own;
+  const auto line = [](int cell, int who) {
+    return std::to_string(CellX(cell) - 1) + "," + std::to_string(CellY(cell) - 1) + "," + std::to_string(who) +
+           "\r\n";
+  };
+  std::string block = "board\r\n";
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    block += line(first[i], own_first ? 1 : 2);
+    if (i < second.size()) block += line(second[i], own_first ? 2 : 1);
   }
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  ASSERT_TRUE(line.has_value()) << engine.Stdout();
+  return block + "done\r\n";
+}
+
+// A free cell of a 20 x 20 board with these stones.
+bool LegalAnswer(const Position& p, const std::string& move) {
   int x = -1, y = -1;
-  ASSERT_EQ(std::sscanf(line->c_str(), "%d,%d", &x, &y), 2) << engine.Stdout();
-  EXPECT_TRUE(x >= 0 && x < 20 && y >= 0 && y < 20 && !(x == 9 && y == 7) && !(x == 0 && y == 1) &&
-              !(x == 8 && y == 8))
-      << *line;
-  EXPECT_LT(elapsed, 200ms) << std::chrono::duration<double>(elapsed).count() << " s";
-  engine.Send("end\r\n");
-  EXPECT_EQ(engine.Wait(), 0);
+  if (std::sscanf(move.c_str(), "%d,%d", &x, &y) != 2 || x < 0 || x >= 20 || y < 0 || y >= 20) return false;
+  for (const int cell : test::Cells(std::string(p.own) + " " + p.opponent))
+    if (CellX(cell) == x + 1 && CellY(cell) == y + 1) return false;
+  return true;
+}
+
+// Each also with the engine on the other colour. Protocol cells: "13,9" is N10.
+const Position kTactics[] = {
+    {"takes its five, black", "J10 K10 L10 M10", "I10 J12 L12 O7", {"13,9"}, false},
+    {"takes its five, white", "J10 K10 L10 M10", "I10 J12 L12 O7 P3", {"13,9"}, false},
+    {"blocks a four, white", "I10 J12 M7", "J10 K10 L10 M10", {"13,9"}, false},
+    {"blocks a four, black", "I10 J12 M7 P3", "J10 K10 L10 M10", {"13,9"}, false},
+    {"blocks an open three, white", "C3 R17", "J10 K10 L10", {"8,9", "12,9"}, true},
+    {"blocks an open three, black", "C3 R17 T1", "J10 K10 L10", {"8,9", "12,9"}, true},
+};
+// Left alone, its level-1 turn runs several times any of these limits.
+const Position kLongTurn = {"a long turn", "A2", "J8 I9", {}, true};
+
+// The guard's decision, read from its count rather than from a clock: at a
+// limit of 50 ms it stops every search at its first look at the clock, and
+// the answer is still the sound one.
+TEST(Turn, TheGuardStopsTheSearchAndTheAnswerStaysSound) {
+  std::vector<Position> positions(std::begin(kTactics), std::end(kTactics));
+  positions.push_back(kLongTurn);
+  for (const Position& p : positions) {
+    SCOPED_TRACE(p.name);
+    startup::StartModules();
+    std::vector<std::string> lines{"start 20", "info timeout_turn 50"};
+    for (const std::string& line : test::SplitCrLf(BoardBlock(p))) lines.push_back(line);
+    const std::vector<std::string> replies = test::RunProtocolLines(lines);
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(timeguard::TurnsCutShort(), p.searched ? 1 : 0);
+    EXPECT_TRUE(LegalAnswer(p, replies.back())) << replies.back();
+    if (!p.answers.empty()) {
+      EXPECT_EQ(p.answers.count(replies.back()), 1u) << replies.back();
+    }
+  }
+}
+
+// The same through the executable, as a manager sees it. The bound only
+// catches a turn that ignores its limit; it holds on a loaded machine and
+// under the sanitizers.
+TEST(Turn, AtAFiftyMillisecondLimitTheEngineStillTakesItsFiveAndBlocks) {
+  std::vector<Position> positions(std::begin(kTactics), std::end(kTactics));
+  positions.push_back(kLongTurn);
+  for (const Position& p : positions) {
+    SCOPED_TRACE(p.name);
+    test::EngineProcess engine(TESSEL_EXE);
+    engine.Send("start 20\r\ninfo timeout_turn 50\r\n");
+    ASSERT_EQ(engine.ReadLine(), "OK");
+    const auto start = std::chrono::steady_clock::now();
+    engine.Send(BoardBlock(p));
+    std::optional<std::string> line;
+    while ((line = engine.ReadLine()) && line->rfind("MESSAGE", 0) == 0) {
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(line.has_value()) << engine.Stdout();
+    EXPECT_TRUE(LegalAnswer(p, *line)) << *line;
+    if (!p.answers.empty()) {
+      EXPECT_EQ(p.answers.count(*line), 1u) << *line;
+    }
+    EXPECT_LT(elapsed, 5s) << std::chrono::duration<double>(elapsed).count() << " s";
+    engine.Send("end\r\n");
+    EXPECT_EQ(engine.Wait(), 0);
+  }
+}
+
+// The first turn of this game meets a check-key collision in the threat-space
+// search: a miss for the search, whose dump goes only into the folder that
+// "info folder" names, and nowhere without one. The two games run at once.
+TEST(Turn, ACollisionDumpGoesOnlyIntoTheNamedFolder) {
+  namespace fs = std::filesystem;
+  const Position collision = {"a collision", "L13 H10 I13", "J14 K15 L14", {}, true};
+  const test::ScratchFolder plain, named;  // the engines' working folders
+  const std::string dumps = named.path() + "dumps";
+  fs::create_directory(dumps);
+  const auto files_in = [](const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file()) files.push_back(entry.path().string());
+    return files;
+  };
+  test::EngineProcess without(TESSEL_EXE, plain.path()), with(TESSEL_EXE, named.path());
+  without.Send("start 20\r\n" + BoardBlock(collision) + "end\r\n");
+  with.Send("start 20\r\ninfo folder " + dumps + "\r\n" + BoardBlock(collision) + "end\r\n");
+  for (test::EngineProcess* engine : {&without, &with}) {
+    engine->CloseInput();
+    ASSERT_EQ(engine->Wait(), 0);
+    EXPECT_EQ(engine->Stderr(), "");
+  }
+  EXPECT_EQ(with.Stdout(), without.Stdout());  // the dump changes nothing
+  EXPECT_EQ(files_in(plain.path()), std::vector<std::string>{});
+  const std::string dump = dumps + "/vct_error.txt";
+  ASSERT_EQ(files_in(named.path()), std::vector<std::string>{dump});
+  std::ifstream in(dump, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("\r\n" + std::string(64, '-') + "\r\nHASH ERROR\r\n", 0), 0u) << text;
+  EXPECT_LE(text.size(), platform::kDumpFileCap);
 }
 
 TEST(Turn, BoardWithNoFreeCellAnswersAnErrorAndGoesOn) {

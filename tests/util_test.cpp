@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -224,6 +225,7 @@ class DumpFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     decl::InitDeclarations();
+    decl::DumpFolder = scratch_.path();
     platform::SetFixedDateTime(platform::DateTime{2026, 3, 14, 9, 5, 30, 250});
   }
   void TearDown() override {
@@ -237,7 +239,7 @@ class DumpFiles : public ::testing::Test {
 
 TEST_F(DumpFiles, EmptyBoardPicture) {
   const std::string empty_brd = Path("empty.brd");
-  SaveBoardPicture(empty_brd);
+  SaveBoardPicture("empty.brd");
   EXPECT_EQ(ReadFile(empty_brd), Golden("board_empty.brd"));
   EXPECT_TRUE(errors_.texts.empty());
 }
@@ -248,7 +250,7 @@ TEST_F(DumpFiles, BoardPictureDrawsStonesUnderTheirColumns) {
   decl::Board(20, 5) = kBlack;   // right of the last letter S
   decl::Board(10, 10) = kWhite;
   decl::Board(3, 20) = kBlocked;
-  SaveBoardPicture(stones_brd);
+  SaveBoardPicture("stones.brd");
   EXPECT_EQ(ReadFile(stones_brd), Golden("board_stones.brd"));
 }
 
@@ -263,17 +265,18 @@ TEST_F(DumpFiles, SideToMoveLineCountsStones) {
                         {3, 2, "o to move.\r\n"}};
   for (const auto& c : cases) {
     decl::InitDeclarations();
+    decl::DumpFolder = scratch_.path();
     for (int i = 0; i < c.black; ++i) Cells[1 + i] = kBlack;
     for (int i = 0; i < c.white; ++i) Cells[100 + i] = kWhite;
     Cells[300] = kBlocked;  // counts for neither side
-    SaveBoardPicture(side_brd);
+    SaveBoardPicture("side.brd");
     EXPECT_EQ(ReadFile(side_brd).substr(0, 12), c.first) << c.black << ':' << c.white;
   }
 }
 
 TEST_F(DumpFiles, RecordWithoutMovesEndsAfterResult) {
   const std::string empty_gam = Path("empty.gam");
-  SaveGameRecord(empty_gam);
+  SaveGameRecord("empty.gam");
   EXPECT_EQ(ReadFile(empty_gam), Golden("record_empty.gam"));
 }
 
@@ -292,7 +295,7 @@ TEST_F(DumpFiles, RecordListsPlayersFlagsAndMoves) {
   decl::MoveComments[2] = "sharp";
   decl::MoveValues[3] = 1234.5678f;
   decl::MoveMarks[3] = -1;
-  SaveGameRecord(moves_gam);
+  SaveGameRecord("moves.gam");
   EXPECT_EQ(ReadFile(moves_gam), Golden("record_moves.gam"));
 }
 
@@ -306,7 +309,7 @@ TEST_F(DumpFiles, ResultLineOnlyForKnownResults) {
                         {2, "Result: white win\r\n"}, {3, nullptr}, {-1, nullptr}};
   for (const auto& c : cases) {
     decl::GameResult = c.result;
-    SaveGameRecord(result_gam);
+    SaveGameRecord("result.gam");
     const std::string text = ReadFile(result_gam);
     if (c.line)
       EXPECT_NE(text.find(c.line), std::string::npos) << c.result;
@@ -319,35 +322,42 @@ TEST_F(DumpFiles, OverfullMoveListIsNotReadPastItsEnd) {
   const std::string full_gam = Path("full.gam");
   for (int i = 0; i < 3; ++i) PutStone(1, 1, kBlack);
   decl::MoveCount = decl::kMaxMoves + 5;  // a manager replaying past a full board
-  SaveGameRecord(full_gam);
+  SaveGameRecord("full.gam");
   const std::string text = ReadFile(full_gam);
   EXPECT_NE(text.find("400. "), std::string::npos);
   EXPECT_EQ(text.find("401. "), std::string::npos);
 }
 
-TEST_F(DumpFiles, UnwritableTargetsReportAndReturn) {
+TEST_F(DumpFiles, NothingWithoutAWritableFolderAndNoReport) {
   struct Case {
-    void (*save)(const std::string&);
-    const char* path;
-    const char* error;
+    bool (*save)(const std::string&);
+    std::string folder;
+    const char* name;
   };
   const Case cases[] = {
-      {SaveBoardPicture, "no-such-folder/hiba.brd", "File open error !"},
-      {SaveGameRecord, "no-such-folder/hiba.gam", "File open error !"},
-      {SaveBoardPicture, "/dev/full", "File write error !"},
-      {SaveGameRecord, "/dev/full", "File write error !"},
+      {SaveBoardPicture, "", "hiba.brd"},  // no folder named
+      {SaveGameRecord, "", "hiba.gam"},
+      {SaveBoardPicture, Path("no-such-folder/"), "hiba.brd"},
+      {SaveGameRecord, Path("no-such-folder/"), "hiba.gam"},
+      {SaveBoardPicture, "/dev/", "full"},  // no regular file
+      {SaveGameRecord, "/dev/", "full"},
   };
   for (const auto& c : cases) {
-    errors_.texts.clear();
-    EXPECT_NO_THROW(c.save(c.path)) << c.path;
-    EXPECT_EQ(errors_.texts, std::vector<std::string>{c.error}) << c.path;
+    decl::DumpFolder = c.folder;
+    EXPECT_FALSE(c.save(c.name)) << c.folder << c.name;
+    if (c.folder != "/dev/") {
+      EXPECT_FALSE(std::filesystem::exists(c.folder + c.name)) << c.folder << c.name;
+    }
   }
+  EXPECT_FALSE(std::filesystem::exists("hiba.brd"));
+  EXPECT_FALSE(std::filesystem::exists("hiba.gam"));
+  EXPECT_TRUE(errors_.texts.empty());
 }
 
 TEST_F(DumpFiles, ExistingFileIsOverwritten) {
   const std::string over_brd = Path("over.brd");
   { std::ofstream(over_brd) << std::string(5000, 'z'); }
-  SaveBoardPicture(over_brd);
+  SaveBoardPicture("over.brd");
   EXPECT_EQ(ReadFile(over_brd), Golden("board_empty.brd"));
 }
 

@@ -1,5 +1,6 @@
 // Transposition probe and store on crafted keys, and the failure dump that a
 // check-key collision in the white attacker's table writes.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -368,17 +369,23 @@ TEST_F(VctHashTest, CheckKeyCollisionDumpsForTheWhiteAttackerOnly) {
   EXPECT_EQ(DumpText(), one + one);
 }
 
-// A dump that cannot be written costs a line on stderr, not the search.
-TEST_F(VctHashTest, UnwritableDumpDoesNotStopTheSearch) {
-  decl::DumpFolder = scratch.path() + "missing/";
-  SetPosition(kHome, 4242, 1);
-  ProbeAndStore<kWhite>(Node(), kWhite);
-  SetPosition(kHome, 4242, 2);
-  THashNode node = Node();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(Probe<kWhite>(node), vct::kProbeStoreHere);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("vct_error.txt"), std::string::npos);
+// A collision with nowhere to write its dump is a miss and nothing more: no
+// file, no line on stderr.
+TEST_F(VctHashTest, ACollisionWithoutAWritableFolderIsOnlyAMiss) {
+  for (const std::string& folder : {std::string(), scratch.path() + "missing/"}) {
+    SCOPED_TRACE(folder);
+    decl::DumpFolder = folder;
+    SetPosition(kHome, 4242, 1);
+    ProbeAndStore<kWhite>(Node(), kWhite);
+    SetPosition(kHome, 4242, 2);
+    THashNode node = Node();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Probe<kWhite>(node), vct::kProbeStoreHere);
+    EXPECT_EQ(node.Slot, kHome + 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(vct::kVctErrorFile));  // nor in the current folder
+  }
+  EXPECT_EQ(DumpText(), "");
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
 // The failure dump: the search's settings, the board, the current path and
 // both colours' threat lists, appended to "vct_error.txt".
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "brain/hash.h"
-#include "platform/message_box.h"
+#include "platform/dump_files.h"
 #include "vct/vct.h"
 
 namespace tessel::vct {
@@ -84,6 +80,7 @@ void ColourSections(std::string& out, const TVctSearcher& s, int colour) {
 }  // namespace
 
 void TVctSearcher::DumpVctError(std::string_view message) const {
+  if (decl::DumpFolder.empty()) return;  // nowhere to write: not even built
   const std::string hyphens(64, '-');
   std::string out = "\r\n" + hyphens + "\r\n";
   out.append(message.substr(0, 255));
@@ -120,17 +117,7 @@ void TVctSearcher::DumpVctError(std::string_view message) const {
   ColourSections(out, *this, kWhite);
   out += "\r\n";
 
-  // A diagnostic that cannot be written must not cost the search its move.
-  const std::string path = decl::DumpFolder + kVctErrorFile;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  bool ok = file != nullptr;
-  if (ok) {
-    ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    ok = std::fclose(file) == 0 && ok;
-  }
-  if (!ok)
-    platform::ShowMessageBox("Cannot write " + path + ": " + std::strerror(errno),
-                             platform::MessageKind::kInformation);
+  platform::WriteDumpText(decl::DumpFolder, kVctErrorFile, out, platform::DumpWrite::kAppend);
 }
 
 }  // namespace tessel::vct

@@ -440,8 +440,7 @@ class TVctSearcher : public TAbility {
   void HashStore(const THashNode& node, int32_t result);
 
   // --- Failure dump ---
-  // Appends an entry to DumpFolder + "vct_error.txt"; a file that cannot be
-  // written costs one line on stderr and nothing else.
+  // Appends an entry to "vct_error.txt" in the dump folder, if one is named.
   void DumpVctError(std::string_view message) const;
 
   // "Baj Van: " problems: one report per run and list, then the run is void.

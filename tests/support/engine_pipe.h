@@ -22,7 +22,7 @@ struct EngineRun {
 };
 
 // Starts the engine, writes input to its standard input, closes it and waits.
-EngineRun RunEngine(std::string_view input, std::chrono::milliseconds timeout = 20s);
+EngineRun RunEngine(std::string_view input, std::chrono::milliseconds timeout = 300s);
 
 // "a", "b" -> "a\r\nb\r\n": reply lines as the engine writes them.
 std::string CrLfLines(const std::vector<std::string>& lines);

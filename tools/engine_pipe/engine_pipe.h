@@ -15,7 +15,8 @@ using namespace std::chrono_literals;
 
 // One running engine. Every wait has a time-out, so a hung engine fails its
 // caller instead of hanging it; a process still running at destruction is
-// killed. working_dir empty: the caller's.
+// killed. working_dir empty: the caller's. The default time-outs hold for the
+// sanitizer build on a loaded machine: they only tell a hang from a slow run.
 class EngineProcess {
  public:
   explicit EngineProcess(std::string exe, std::string working_dir = "");
@@ -32,10 +33,10 @@ class EngineProcess {
 
   // The next reply line without its CR LF; nullopt on time-out or when output
   // ends first.
-  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = 10s);
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = 60s);
   // Waits for the exit and collects the rest of the output; nullopt on
   // time-out (the engine is then killed). A death by signal s gives 128 + s.
-  std::optional<int> Wait(std::chrono::milliseconds timeout = 20s);
+  std::optional<int> Wait(std::chrono::milliseconds timeout = 300s);
 
   // Everything read so far.
   const std::string& Stdout() const { return out_; }

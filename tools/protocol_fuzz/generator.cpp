@@ -270,12 +270,17 @@ std::string CaseGenerator::Info() {
   if (r < 55) return Word("INFO") + " foo 3" + Eol();
   const char* key = kInfoKeys[rng_.Below(std::size(kInfoKeys))];
   std::string value;
-  if (std::string_view(key) == "folder")
-    value = rng_.Chance(50) ? "/tmp/x y" : std::string(static_cast<std::size_t>(rng_.Between(0, 400)), 'f');
-  else if (std::string_view(key) == "timeout_turn")
+  if (std::string_view(key) == "folder") {
+    // The runner's dump folder, a missing one inside it, or a long name.
+    const int f = rng_.Below(3);
+    value = f == 0   ? std::string(kDumpFolder)
+            : f == 1 ? std::string(kDumpFolder) + "/x y"
+                     : std::string(static_cast<std::size_t>(rng_.Between(0, 400)), 'f');
+  } else if (std::string_view(key) == "timeout_turn") {
     value = BadNumber();  // only limits the cases can afford
-  else
+  } else {
     value = rng_.Chance(40) ? BadNumber() : Number(static_cast<int32_t>(rng_.Next()));
+  }
   return Word("INFO") + " " + key + (rng_.Chance(90) ? " " : "") + value + Eol();
 }
 

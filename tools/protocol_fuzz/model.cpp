@@ -152,10 +152,13 @@ void ProtocolModel::Info(std::string_view rest) {
   int32_t n = 0;
   for (const auto& k : keys)
     if (Command(k.key, rest, value) && ParseNumber(value, n)) *k.target = n;
+  if (Command("folder", rest, value)) folder_ = value;
 }
 
 void ProtocolModel::StartTurn(LineOutcome& out) {
   out.turn = true;
+  // A turn writes its diagnostics where the folder named at its start says.
+  if (folder_ == kDumpFolder || folder_ == std::string(kDumpFolder) + "/") dumps_allowed_ = true;
   out.limit_ms = TurnLimit();  // for this turn only: the settings stay as sent
 }
 

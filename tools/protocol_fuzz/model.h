@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,13 @@ constexpr int kSide = 20;       // the engine's board
 constexpr int kMaxStones = 400;  // stones the engine counts before it refuses more
 
 enum class Stone : uint8_t { kFree = 0, kBlack = 1, kWhite = 2, kBlocked = 3 };
+
+// The folder, inside the engine's working folder, that cases name with
+// "info folder": the only place the engine may write files, and only after a
+// turn that started with it named. Its diagnostic files and their cap:
+constexpr const char* kDumpFolder = "dumps";
+constexpr const char* kDumpFiles[] = {"vct_error.txt", "hiba.txt", "hiba.brd", "hiba.gam"};
+constexpr std::size_t kDumpFileCap = std::size_t{1} << 20;
 
 // The manager's number: blanks, a sign, decimal or hexadecimal ("$", "x", "X",
 // "0x", "0X"; a 32-bit pattern), and nothing after it.
@@ -74,6 +82,8 @@ class ProtocolModel {
   // The limit the next turn would get.
   int32_t TurnLimit() const;
   const std::string& About() const { return about_; }
+  // Some turn has started with kDumpFolder named.
+  bool DumpsAllowed() const { return dumps_allowed_; }
 
  private:
   struct Listed {
@@ -100,6 +110,8 @@ class ProtocolModel {
   int move_count_ = 0;
   int32_t timeout_turn_ = 30000;
   int32_t time_left_ = 1000000000;
+  std::string folder_;  // "info folder", as the engine keeps it
+  bool dumps_allowed_ = false;
   bool in_block_ = false;
   std::vector<Listed> block_;  // the cells of the block being read, each once
   bool block_refused_ = false;  // an error line has answered the block

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -44,6 +45,29 @@ bool MoveLine(std::string_view line, int& x, int& y) {
   int n = 0;
   return std::sscanf(std::string(line).c_str(), "%d,%d%n", &x, &y, &n) == 2 &&
          static_cast<std::size_t>(n) == line.size() && line.find_first_not_of("0123456789,-") == std::string_view::npos;
+}
+
+// Well-formed UTF-8: what a client decoding the pipe can read.
+bool Utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80                ? 1
+                          : c >= 0xC2 && c <= 0xDF ? 2
+                          : c >= 0xE0 && c <= 0xEF ? 3
+                          : c >= 0xF0 && c <= 0xF4 ? 4
+                                                   : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    uint32_t u = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      u = (u << 6) | (t & 0x3F);
+    }
+    if ((n == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) || (n == 4 && (u < 0x10000 || u > 0x10FFFF)))
+      return false;
+    i += n;
+  }
+  return true;
 }
 
 int Ms(Clock::duration d) { return static_cast<int>(std::chrono::duration_cast<milliseconds>(d).count()); }
@@ -124,7 +148,10 @@ bool Run::AwaitTurn(int32_t limit_ms) {
       if (!Match()) return false;
       continue;
     }
-    if (StartsWith(*line, "MESSAGE")) continue;
+    if (StartsWith(*line, "MESSAGE")) {
+      if (!Utf8(*line)) Fail(Check::kReplies, "a MESSAGE line that is not UTF-8: \"" + Escape(*line) + "\"");
+      continue;
+    }
     int x = 0, y = 0;
     const bool move = MoveLine(*line, x, y);
     if (!move && (!StartsWith(*line, "ERROR") || ReaderError(*line))) {
@@ -224,6 +251,7 @@ void Run::Finish() {
     if (Match() && !heard_.empty()) Fail(Check::kReplies, "unexpected \"" + Escape(heard_.front()) + "\" at the end");
     if (!owed_.empty() && heard_.empty()) Fail(Check::kReplies, "missing \"" + Escape(owed_.front()) + "\" at the end");
   }
+  result_.dumps_allowed = model_.DumpsAllowed();
   result_.output = engine_.Stdout();
   const std::string& err = engine_.Stderr();
   if (!err.empty()) {
@@ -244,24 +272,47 @@ std::optional<Check> CheckByName(std::string_view name) {
 }
 
 CaseResult RunCase(const RunOptions& options, const ChunkSource& next) {
+  namespace fs = std::filesystem;
   CaseResult result;
   std::string pattern = options.scratch_root + "/fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
+  const fs::path dumps = fs::path(pattern) / kDumpFolder;
+  fs::create_directory(dumps);
   const Clock::time_point start = Clock::now();
   {
     Run run(options, result, pattern);
     run.Play(next);
   }
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::string written;
-  for (const auto& entry : std::filesystem::directory_iterator(pattern)) {
-    written += (written.empty() ? "" : ", ") + entry.path().filename().string();
-    std::ifstream f(entry.path(), std::ios::binary);
-    result.files.emplace_back(entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  const auto keep = [&](const fs::path& path, const std::string& name) -> const std::string& {
+    std::ifstream f(path, std::ios::binary);
+    result.files.emplace_back(name, std::string(std::istreambuf_iterator<char>(f), {}));
+    return result.files.back().second;
+  };
+  std::string written, misplaced;
+  for (const auto& entry : fs::directory_iterator(pattern)) {
+    if (entry.path() == dumps && entry.is_directory()) continue;
+    const std::string name = entry.path().filename().string();
+    written += (written.empty() ? "" : ", ") + name;
+    keep(entry.path(), name);
   }
-  if (!written.empty() && options.Enabled(Check::kDump))
-    result.failures.push_back({Check::kDump, -1, "files left in the working folder: " + written});
-  std::filesystem::remove_all(pattern);
+  for (const auto& entry : fs::directory_iterator(dumps)) {
+    const std::string name = entry.path().filename().string();
+    const bool known = std::find(std::begin(kDumpFiles), std::end(kDumpFiles), name) != std::end(kDumpFiles);
+    const std::size_t size =
+        entry.is_regular_file() ? keep(entry.path(), std::string(kDumpFolder) + "/" + name).size() : 0;
+    if (!result.dumps_allowed || !known || !entry.is_regular_file() || size > kDumpFileCap)
+      misplaced += (misplaced.empty() ? "" : ", ") + name + " (" + std::to_string(size) + " bytes)";
+  }
+  if (options.Enabled(Check::kDump)) {
+    if (!written.empty())
+      result.failures.push_back({Check::kDump, -1, "files left in the working folder: " + written});
+    if (!misplaced.empty())
+      result.failures.push_back({Check::kDump, -1,
+                                 std::string("files in ") + kDumpFolder + "/ that no turn may write there: " +
+                                     misplaced});
+  }
+  fs::remove_all(pattern);
   return result;
 }
 

@@ -42,6 +42,7 @@ struct CaseResult {
   std::string bytes;                // every byte the engine read, syncs included
   std::string output;               // every byte it wrote
   std::vector<std::pair<std::string, std::string>> files;  // left in its folder: name, content
+  bool dumps_allowed = false;       // the model let the engine write into kDumpFolder
   std::vector<Failure> failures;
   int turns = 0;
   int longest_turn_ms = 0;
