@@ -78,14 +78,24 @@ void BuildLineRecords() {
   std::copy(std::begin(kDirs), std::end(kDirs), std::begin(Directions));
   for (int m = 0; m <= kCellCount; ++m)
     for (auto& rec : LineRecords[m]) std::fill(std::begin(rec.c), std::end(rec.c), int16_t{0});
+  // A line ends at the first blocked cell as it ends at the edge, so that the
+  // stones before it read as stones before the edge, for both colours.
+  const auto open = [](int x, int y) { return InGame(x, y) && Board(x, y) != kBlocked; };
   for (int x = 1; x <= GameWidth; ++x)
-    for (int y = 1; y <= GameHeight; ++y)
-      for (int d = 1; d <= 4; ++d)
-        for (int k = -7; k <= 7; ++k) {
-          const int cx = x + k * Directions[d].dx;
-          const int cy = y + k * Directions[d].dy;
-          if (InGame(cx, cy)) LineRecords[CellIndex(x, y)][d].c[7 + k] = static_cast<int16_t>(CellIndex(cx, cy));
-        }
+    for (int y = 1; y <= GameHeight; ++y) {
+      if (!open(x, y)) continue;
+      for (int d = 1; d <= 4; ++d) {
+        TLineRecord& rec = LineRecords[CellIndex(x, y)][d];
+        rec.c[7] = static_cast<int16_t>(CellIndex(x, y));
+        for (const int side : {-1, 1})
+          for (int k = side; k >= -7 && k <= 7; k += side) {
+            const int cx = x + k * Directions[d].dx;
+            const int cy = y + k * Directions[d].dy;
+            if (!open(cx, cy)) break;
+            rec.c[7 + k] = static_cast<int16_t>(CellIndex(cx, cy));
+          }
+      }
+    }
   ++LineRecordsVersion;
   std::fill(std::begin(InitialValueTable.v), std::end(InitialValueTable.v), 0.0f);
 }

@@ -29,7 +29,8 @@ struct Direction {
 extern Direction Directions[5];  // 1..4: (1,0), (0,1), (1,1), (1,-1)
 
 // Cell numbers at offsets -7..+7 along one direction; entry 7 is the cell
-// itself, 0 where the line leaves the board.
+// itself, 0 where the line leaves the board or from its first blocked cell
+// on. A blocked cell has no lines.
 struct TLineRecord {
   int16_t c[15];
 };
@@ -41,6 +42,7 @@ extern uint32_t LineRecordsVersion;
 // The announced board: columns 1..GameWidth and rows 1..GameHeight of the
 // 20 x 20 board. Line records end at its edge, so that beyond it a line reads
 // exactly as beyond the board; the records of cells outside it are all 0.
+// Blocked cells inside it end lines the same way.
 extern int32_t GameWidth;
 extern int32_t GameHeight;
 inline bool InGame(int x, int y) { return x >= 1 && x <= GameWidth && y >= 1 && y <= GameHeight; }
@@ -99,7 +101,9 @@ extern int64_t HighResFrequency;
 
 // Start-up step; also resets the whole module (tests rely on that).
 void InitDeclarations();
-// Line records and the initial value table for GameWidth x GameHeight.
+// Line records and the initial value table for GameWidth x GameHeight and
+// the blocked cells the board holds: run again whenever a blocked cell comes
+// or goes.
 void BuildLineRecords();
 // Stop step: releases the texts.
 void DoneDeclarations();

@@ -52,9 +52,13 @@ void NewGame() {
   int width = pisqpipe::BoardWidth;
   int height = pisqpipe::BoardHeight;
   if (width == 0) width = height = kBoardSize;  // no size yet: the whole board
+  // Emptied before the line records are built: the old game's blocked cells
+  // must not end the new game's lines.
+  std::fill(std::begin(Cells) + 1, std::end(Cells), int32_t{kEmpty});
   SetGameSize(width, height);
   for (int x = 1; x <= kBoardSize; ++x)
-    for (int y = 1; y <= kBoardSize; ++y) Board(x, y) = InGame(x, y) ? kEmpty : kBlocked;
+    for (int y = 1; y <= kBoardSize; ++y)
+      if (!InGame(x, y)) Board(x, y) = kBlocked;
   DrawFlag = false;
   ColourChanged = false;
   MoveCount = 0;
@@ -95,10 +99,12 @@ bool PlaceOwnStone(int x, int y) { return PlaceStone(x, y, MoveCount % 2 + 1, kO
 bool PlaceOpponentStone(int x, int y) { return PlaceStone(x, y, MoveCount % 2 + 1, kOpponentError); }
 
 void PlaceBlockedCell(int x, int y) {
-  if (IsFreeCell(x + 1, y + 1))
+  if (IsFreeCell(x + 1, y + 1)) {
     Board(x + 1, y + 1) = kBlocked;
-  else
+    BuildLineRecords();
+  } else {
     pisqpipe::WriteReplyFmt(kBlockedError, x + 1, y + 1);
+  }
 }
 
 void ReportTakenCell(const BlockLine& line) {
@@ -140,7 +146,9 @@ int RemoveStone(int x, int y) {
   int32_t& cell = Board(x + 1, y + 1);
   if (cell == kEmpty) return 2;
   const bool stone = cell == kBlack || cell == kWhite;
+  const bool blocked = cell == kBlocked;
   cell = kEmpty;
+  if (blocked) BuildLineRecords();
   // Taking back the latest stone undoes its count too, so the next stone gets
   // the colour it had; an older stone only leaves its cell.
   if (stone && MoveCount >= 1 && MoveCount <= kMaxMoves && MoveList[MoveCount] == XY{x + 1, y + 1}) {

@@ -41,6 +41,8 @@ bool IsFreeCell(int x, int y);
 // "ERROR my move" or "ERROR opponent's move" line.
 bool PlaceOwnStone(int x, int y);
 bool PlaceOpponentStone(int x, int y);
+// A blocked cell ends the lines through it as the edge does: placing or
+// taking one back rebuilds the line records.
 void PlaceBlockedCell(int x, int y);
 
 // A line of a "board" block, 0-based; who: 1 own stone, 2 the opponent's,

@@ -220,7 +220,8 @@ void TThreatEvaluator::ScanOpponentStone(int x, int y) {
         const XY s = l.Cell(atBack ? -1 : 1);
         const XY e = l.Cell(atBack ? l.f : l.b);
         const XY g = l.Cell(atBack ? l.f + 1 : l.b - 1);
-        if (!OnBoard(g.x, g.y) || Board(g.x, g.y) == OpponentOf(c)) {
+        // A blocked cell closes the line as the edge does.
+        if (!OnBoard(g.x, g.y) || Board(g.x, g.y) == OpponentOf(c) || Board(g.x, g.y) == kBlocked) {
           AddThreat(s.x, s.y, fenyeget::kOpponentOpenFour);
           AddThreat(e.x, e.y, fenyeget::kOpponentOpenFour);
         }

@@ -1,8 +1,10 @@
 // Line-shape classifier: the shape a stone of one colour would make on one
 // line through a cell, as a class (0..9) and a sub-code (0..116). It looks at
 // offsets -4..-1 and +1..+4; the cell itself counts as the colour's stone and
-// is never read. The board's edge counts as an opponent stone; a blocked cell
-// that the classifier's reading order reaches gives class 0, sub-code 0.
+// is never read. The board's edge counts as an opponent stone. Line records
+// end before blocked cells, so on the board a blocked cell reads as the edge;
+// one that the reading order reaches in another record gives class 0,
+// sub-code 0.
 //
 // The pattern tables are indexed by these numbers, so they are part of the
 // table file formats. The answer for every line content comes from a table

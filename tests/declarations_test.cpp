@@ -47,6 +47,30 @@ TEST(LineRecords, EndAtTheAnnouncedEdge) {
   EXPECT_EQ(Record(CellIndex(13, 12), 1)[10], CellIndex(16, 12));
 }
 
+// A blocked cell ends the lines through it as the edge does, on both sides,
+// and has none itself; once it is gone and the records are built again, the
+// lines run through its cell.
+TEST(LineRecords, EndAtABlockedCell) {
+  decl::InitDeclarations();
+  const std::vector<int> open_row = Record(CellIndex(8, 10), 1);
+  const std::vector<int> open_diagonal = Record(CellIndex(11, 11), 3);
+  const uint32_t version = decl::LineRecordsVersion;
+  decl::Board(10, 10) = kBlocked;
+  decl::BuildLineRecords();
+  EXPECT_NE(decl::LineRecordsVersion, version);
+  std::vector<int> row = open_row, diagonal = open_diagonal;
+  std::fill(row.begin() + 9, row.end(), 0);              // (10, 10) is at +2
+  std::fill(diagonal.begin(), diagonal.begin() + 7, 0);  // and at -1
+  EXPECT_EQ(Record(CellIndex(8, 10), 1), row);
+  EXPECT_EQ(Record(CellIndex(11, 11), 3), diagonal);
+  EXPECT_EQ(Record(CellIndex(8, 10), 2)[7 + 7], CellIndex(8, 17));  // other lines run on
+  for (int d = 1; d <= 4; ++d) EXPECT_EQ(Record(CellIndex(10, 10), d), std::vector<int>(15, 0));
+  decl::Board(10, 10) = kEmpty;
+  decl::BuildLineRecords();
+  EXPECT_EQ(Record(CellIndex(8, 10), 1), open_row);
+  EXPECT_EQ(Record(CellIndex(11, 11), 3), open_diagonal);
+}
+
 TEST(Declarations, StartUpDefaults) {
   decl::InitDeclarations();
   EXPECT_EQ(decl::BorderCell(), 0x7F7F7F7F);

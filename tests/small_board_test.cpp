@@ -4,102 +4,15 @@
 // real edge.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "brain/types.h"
+#include "tests/support/board_block.h"
 #include "tests/support/engine_pipe.h"
 
 namespace tessel::test {
 namespace {
-
-// A stone of the engine (own) or of its opponent, 1-based.
-struct Stone {
-  XY at;
-  bool own;
-};
-
-std::string ProtocolCell(XY c) { return std::to_string(c.x - 1) + "," + std::to_string(c.y - 1); }
-
-// The stones as a "board" block. Colours follow the order of the lines, black
-// first, so the engine's and the opponent's stones alternate with the colour
-// the engine plays; far-away filler stones even out the counts so that the
-// engine is to move. Fillers keep three cells from every other stone.
-std::string BoardBlock(const std::vector<Stone>& stones, bool engine_black, int size) {
-  std::vector<XY> own, theirs;
-  for (const Stone& s : stones) (s.own ? own : theirs).push_back(s.at);
-  std::vector<XY> used;
-  for (const Stone& s : stones) used.push_back(s.at);
-  const auto filler = [&] {
-    for (int x = 1; x <= size; ++x)
-      for (int y = 1; y <= size; ++y) {
-        const bool far = std::all_of(used.begin(), used.end(), [&](XY u) {
-          return std::max(std::abs(u.x - x), std::abs(u.y - y)) >= 3;
-        });
-        if (far) {
-          used.push_back(XY{x, y});
-          return XY{x, y};
-        }
-      }
-    ADD_FAILURE() << "no room for a filler stone";
-    return XY{1, 1};
-  };
-  std::vector<XY>& black = engine_black ? own : theirs;
-  std::vector<XY>& white = engine_black ? theirs : own;
-  // Black moves when the counts are equal, white when black has one more.
-  const std::size_t lead = engine_black ? 0 : 1;
-  while (black.size() < white.size() + lead) black.push_back(filler());
-  while (black.size() > white.size() + lead) white.push_back(filler());
-  const char* own_who = ",1\r\n";
-  const char* their_who = ",2\r\n";
-  std::string block = "board\r\n";
-  for (std::size_t i = 0; i < black.size(); ++i) {
-    block += ProtocolCell(black[i]) + (engine_black ? own_who : their_who);
-    if (i < white.size()) block += ProtocolCell(white[i]) + (engine_black ? their_who : own_who);
-  }
-  return block + "done\r\n";
-}
-
-// The move lines of a transcript ("x,y"), in order.
-std::vector<std::string> Moves(const std::string& out) {
-  std::vector<std::string> moves;
-  for (const std::string& line : SplitCrLf(out)) {
-    int x = 0, y = 0;
-    char rest = 0;
-    if (std::sscanf(line.c_str(), "%d,%d%c", &x, &y, &rest) == 2) moves.push_back(line);
-  }
-  return moves;
-}
-
-struct Position {
-  std::string name;
-  std::vector<Stone> stones;
-  XY answer;
-};
-
-// Plays each position on one engine (a "board" block starts a new game) and
-// checks each answer; the engine never needs its free-cell fallback.
-void ExpectAnswers(int size, bool engine_black, const std::vector<Position>& positions,
-                   const std::string& value_line = "") {
-  std::string input = "start " + std::to_string(size) + "\r\n";
-  for (const Position& p : positions) input += BoardBlock(p.stones, engine_black, size);
-  const EngineRun run = RunEngine(input + "end\r\n");
-  ASSERT_FALSE(run.timed_out) << run.out;
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "");
-  const std::vector<std::string> moves = Moves(run.out);
-  ASSERT_EQ(moves.size(), positions.size()) << run.out;
-  for (std::size_t i = 0; i < positions.size(); ++i)
-    EXPECT_EQ(moves[i], ProtocolCell(positions[i].answer)) << positions[i].name;
-  if (!value_line.empty()) {
-    std::size_t values = 0;
-    for (const std::string& line : SplitCrLf(run.out)) values += line.find(value_line) != std::string::npos;
-    EXPECT_EQ(values, positions.size()) << run.out;
-  }
-}
 
 // A four whose only free end lies on the edge of the announced board.
 struct EdgeFour {
@@ -149,8 +62,8 @@ TEST_P(SmallBoard, CompletesAndBlocksFivesOnTheLastRowAndColumn) {
   std::vector<Position> positions;
   for (const EdgeFour& f : kEdgeFours) {
     const XY win = f.win(size);
-    positions.push_back({std::string("OwnFive") + f.name, FourTowards(f, win, true), win});
-    positions.push_back({std::string("Block") + f.name, FourTowards(f, win, false), win});
+    positions.push_back({std::string("OwnFive") + f.name, FourTowards(f, win, true), {win}});
+    positions.push_back({std::string("Block") + f.name, FourTowards(f, win, false), {win}});
   }
   ExpectAnswers(size, GetParam().engine_black, positions);
 }
@@ -164,7 +77,7 @@ TEST_P(SmallBoard, ThreatSpaceWinCompletesOnTheEdge) {
   std::vector<Stone> column;
   for (const Stone& st : row) column.push_back({XY{st.at.y, st.at.x}, st.own});
   ExpectAnswers(s, GetParam().engine_black,
-                {{"FourToLastColumn", row, XY{s - 1, 4}}, {"FourToLastRow", column, XY{4, s - 1}}},
+                {{"FourToLastColumn", row, {XY{s - 1, 4}}}, {"FourToLastRow", column, {XY{4, s - 1}}}},
                 "k:  150.000");
 }
 

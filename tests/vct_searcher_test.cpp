@@ -67,6 +67,8 @@ TEST(VctTables, CombineDirectionCodes) {
 }
 
 TEST(VctTables, LineNeighbours) {
+  decl::InitDeclarations();
+  vct::FitLineNeighbours();
   const auto& n = vct::LineNeighbours;
   const int corner = CellIndex(1, 1);
   EXPECT_EQ(n[corner][1].count, 4);
@@ -128,6 +130,28 @@ TEST_F(VctSearcherTest, LineNeighboursFitTheAnnouncedSize) {
   { vct::TVctSearcher whole(*player); }
   EXPECT_EQ(n[CellIndex(13, 2)][3].count, 5);
   EXPECT_EQ(n[CellIndex(10, 2)][2].count, 5);
+}
+
+// Blocked cells end the neighbours as the edge does: three cells between two
+// blocked ones hold no five. A searcher made after they are gone sees the
+// whole lines again, on a board of the same size.
+TEST_F(VctSearcherTest, LineNeighboursEndAtBlockedCells) {
+  const auto& n = vct::LineNeighbours;
+  decl::Board(10, 10) = kBlocked;
+  decl::Board(10, 14) = kBlocked;
+  decl::BuildLineRecords();
+  { vct::TVctSearcher blocked(*player); }
+  EXPECT_EQ(n[CellIndex(8, 10)][1].count, 5);  // (4, 10)..(9, 10)
+  EXPECT_EQ(n[CellIndex(8, 10)][1].cell[4], CellIndex(9, 10));
+  EXPECT_EQ(n[CellIndex(10, 12)][2].count, 0);
+  EXPECT_EQ(n[CellIndex(10, 15)][2].count, 4);  // (10, 15)..(10, 20)
+  EXPECT_EQ(n[CellIndex(10, 10)][3].count, 0);
+  decl::Board(10, 10) = decl::Board(10, 14) = kEmpty;
+  decl::BuildLineRecords();
+  { vct::TVctSearcher open(*player); }
+  EXPECT_EQ(n[CellIndex(8, 10)][1].count, 8);
+  EXPECT_EQ(n[CellIndex(10, 12)][2].count, 8);
+  EXPECT_EQ(n[CellIndex(10, 10)][3].count, 8);
 }
 
 TEST_F(VctSearcherTest, NewSearcherDefaults) {

@@ -91,29 +91,9 @@ constexpr std::array<int32_t, kCodeSumCount> BuildCellTable(CellTableKind kind) 
   return t;
 }
 
-constexpr std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> BuildLineNeighbours(int width, int height) {
-  constexpr int kStep[5][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {1, -1}};
-  std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> t{};
-  const auto inside = [width, height](int x, int y) { return x >= 1 && x <= width && y >= 1 && y <= height; };
-  for (int x = 1; x <= width; ++x)
-    for (int y = 1; y <= height; ++y) {
-      const int m = CellIndex(x, y);
-      for (int d = 1; d <= 4; ++d) {
-        const int dx = kStep[d][0], dy = kStep[d][1];
-        int length = 0;
-        for (int k = -kBoardSize; k <= kBoardSize; ++k) length += inside(x + k * dx, y + k * dy);
-        if (length < 5) continue;
-        TLineNeighbours& n = t[m][d];
-        for (int k = -4; k <= 4; ++k)
-          if (k != 0 && inside(x + k * dx, y + k * dy))
-            n.cell[n.count++] = static_cast<int16_t>(CellIndex(x + k * dx, y + k * dy));
-      }
-    }
-  return t;
-}
-
-int g_neighbours_width = kBoardSize;
-int g_neighbours_height = kBoardSize;
+// The version of the line records the neighbours were derived from; both
+// start as 0 with no lines at all.
+uint32_t g_neighbours_version = 0;
 
 }  // namespace
 
@@ -123,14 +103,22 @@ constexpr std::array<int32_t, kCodeSumCount> CellValueTable =
     BuildCellTable(CellTableKind::kValue);
 constexpr std::array<int32_t, kCodeSumCount> CombinedCodeTable =
     BuildCellTable(CellTableKind::kCombined);
-constinit std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbours =
-    BuildLineNeighbours(kBoardSize, kBoardSize);
+std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbours;
 
 void FitLineNeighbours() {
-  if (g_neighbours_width == decl::GameWidth && g_neighbours_height == decl::GameHeight) return;
-  LineNeighbours = BuildLineNeighbours(decl::GameWidth, decl::GameHeight);
-  g_neighbours_width = decl::GameWidth;
-  g_neighbours_height = decl::GameHeight;
+  if (g_neighbours_version == decl::LineRecordsVersion) return;
+  for (int m = 1; m <= kCellCount; ++m)
+    for (int d = 1; d <= 4; ++d) {
+      TLineNeighbours n{};
+      const int16_t* line = decl::LineRecords[m][d].c;
+      for (int k = 3; k <= 11; ++k)
+        if (k != 7 && line[k] != 0) n.cell[n.count++] = line[k];
+      // A record lists one unbroken run of cells, so m lies in a five-window
+      // of this line exactly when four more lie within four steps.
+      if (n.count < 4) n = TLineNeighbours{};
+      LineNeighbours[m][d] = n;
+    }
+  g_neighbours_version = decl::LineRecordsVersion;
 }
 
 // A sum of four codes names its codes (they are base-4 repunits), so the

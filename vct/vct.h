@@ -90,16 +90,17 @@ constexpr int32_t CombineDirectionCodes(int32_t a, int32_t b, int32_t c, int32_t
 }
 
 // ---------------------------------------------------------------------------
-// Line neighbours: the cells of the announced board at offsets -4..-1,
-// +1..+4 along a direction, only on lines of at least five cells there (a
-// shorter line holds no five). Built for 20 x 20; a searcher fits them to
-// the announced size when it is made.
+// Line neighbours: the cells at offsets -4..-1, +1..+4 along a direction that
+// the cell's line record lists, only where that line holds five cells (a
+// shorter one holds no five), so they end at the announced edge and at
+// blocked cells as the records do. A searcher fits them to the records when
+// it is made.
 struct TLineNeighbours {
   int16_t cell[8];
   int32_t count;
 };
 extern std::array<std::array<TLineNeighbours, 5>, kCellCount + 1> LineNeighbours;
-// Rebuilds LineNeighbours unless they were built for decl's announced size.
+// Derives LineNeighbours again unless they follow decl's current line records.
 void FitLineNeighbours();
 
 // ---------------------------------------------------------------------------
