@@ -79,7 +79,7 @@ int32_t TPatternMoveEvaluator::MoveValue(int cell) const {
     v += row[p[1]] + row[p[2]] + row[p[3]] + row[p[4]];
   }
   for (int i = 1; i <= 4; ++i) v += Tables.OwnSubCodeValues[s[i]] + Tables.OpponentSubCodeValues[t[i]];
-  return v == 0 ? -500 : v;
+  return v == 0 ? kSunkValue : v;
 }
 
 namespace {

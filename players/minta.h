@@ -51,9 +51,10 @@ class TPatternMoveEvaluator : public TAbility {
   // AlTipTomb and adds to the point counts (which it does not clear).
   void ClassifyCell(int cell);
   // Table value of the cell for the side to move, from its current TipTomb
-  // and AlTipTomb entries. A sum of exactly 0 comes back as -500, so a cell
-  // without room sinks below every live one.
+  // and AlTipTomb entries. A sum of exactly 0 comes back as kSunkValue, so a
+  // cell without room sinks below every live one.
   int32_t MoveValue(int cell) const;
+  static constexpr int32_t kSunkValue = -500;
 
   // Writes "_minta.txt" into the dump folder.
   void DumpTables() const;
@@ -62,7 +63,7 @@ class TPatternMoveEvaluator : public TAbility {
   // runs it.
   std::unique_ptr<TThreatEvaluator> ThreatEvaluator;
 
-  float Multiplier = 0.01f;  // the deep search sets 0.008
+  float Multiplier = 0.01f;  // the deep search sets its kMoveMultiplier
   bool UseThreats = false;   // nothing in the engine sets it
   patterns::MoveTableFiles Files;
   patterns::MoveTables Tables;

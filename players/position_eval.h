@@ -108,7 +108,7 @@ class TPositionEvaluator : public TAbility {
   // run 20 down to 1 over the rows y = 1 up to 20.
   void DumpBoardSimple(std::string& out, bool with_values) const;
 
-  float Multiplier = 0.0057f;  // the deep search sets 0.0055
+  float Multiplier = 0.0057f;  // the deep search sets its kPositionMultiplier
   float OwnSumWeight = 1.0f;
   patterns::PositionTableFiles Files;
   patterns::PositionTables Tables;
@@ -118,7 +118,7 @@ class TPositionEvaluator : public TAbility {
   bool OwnsAllasTer = false;            // released with the evaluator
   int32_t BestReply = 0;                // the reply behind the last move value
   bool SkipHalving = true;              // false halves weak cell values
-  int32_t MaxReplies = 1;               // the deep search sets 4
+  int32_t MaxReplies = 1;               // the deep search sets its kPositionReplies
   int32_t SOsszeg = 0;                  // sums of the last Prepare
   int32_t EOsszeg = 0;
   bool UseIsolatedStoneBonus = true;

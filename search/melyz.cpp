@@ -32,12 +32,12 @@ void InitSearch() { TraceStopCount = 0; }
 
 TDeepSearch::TDeepSearch(TPlayer& owner) : TAbility(owner) {
   PatternEvaluator = std::make_unique<TPatternMoveEvaluator>(owner);
-  PatternEvaluator->Multiplier = 0.008f;
+  PatternEvaluator->Multiplier = kMoveMultiplier;
   PositionEvaluator = std::make_unique<TPositionEvaluator>(owner);
   PositionEvaluator->Files.Values = "E6Ertek.dat";
   PositionEvaluator->Files.Pairs = "E6Sajat.dat";
-  PositionEvaluator->MaxReplies = 4;
-  PositionEvaluator->Multiplier = 0.0055f;
+  PositionEvaluator->MaxReplies = kPositionReplies;
+  PositionEvaluator->Multiplier = kPositionMultiplier;
   // Its construction also empties the transposition tables and rebuilds the keys.
   VctSearcher = std::make_unique<vct::TVctSearcher>(owner);
   VctSearcher->QuietMoveBudget = 0;

@@ -52,6 +52,11 @@ class TDeepSearch : public TAbility, public SearchTree {
  public:
   static constexpr int kPlanSize = 25;
   static constexpr int kMaxBudgetExtensions = 10;
+  // The scales (value units per table unit) and reply count the search sets
+  // on its evaluators; the table fitter fits the tables under the same.
+  static constexpr float kMoveMultiplier = 0.008f;
+  static constexpr float kPositionMultiplier = 0.0055f;
+  static constexpr int kPositionReplies = 4;
 
   // The components get the player as their owner, so the pattern evaluator
   // adds into its value table and the searcher writes its candidate list.

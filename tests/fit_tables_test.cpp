@@ -115,6 +115,18 @@ TEST_F(FitTest, AGameAndItsTranspositionsShareOneFoldWhateverTheOrder) {
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(b[lines.size() - 1 - i].fold, a[i].fold) << i;
 }
 
+// The committed fit read these files whole: their headers are comments and
+// no record of them is lost (data/TesselData/README.md gives the counts).
+TEST_F(FitTest, CommittedLabelledPositionsReadWhole) {
+  const struct {
+    const char* file;
+    size_t positions;
+  } kFiles[] = {{"strong-moves.txt", 7845}, {"tessel-games.txt", 8265}};
+  for (const auto& f : kFiles)
+    EXPECT_EQ(ReadLabelledPositions(std::string(TESSEL_SOURCE_DIR) + "/data/labelled/" + f.file).size(), f.positions)
+        << f.file;
+}
+
 // --- What the fitter sees is what the engine computes -----------------------
 
 // Tables with a different value in every slot the fitter moves, so that a
@@ -256,6 +268,46 @@ TEST_F(FitTest, FitRanksTheStrongMoveFirstWithinItsBoundsAndOrders) {
   EXPECT_LT(p[0], 100);
   EXPECT_EQ(CheckConstraints(pr.constraints, p).broken, 0);
   EXPECT_GE(p[2], 60);
+}
+
+// Enough positions for every chunk of the sums, with irregular counts so that
+// adding them in another order changes low bits: the fit must come out the
+// same, bit for bit, whatever the number of threads.
+TEST_F(FitTest, FitIsTheSameForEveryThreadCount) {
+  constexpr int kSlots = 8;
+  SampleSet s;
+  s.sample_items.push_back(0);
+  s.item_terms.push_back(0);
+  for (int k = 0; k < 1000; ++k) {
+    for (int i = 0; i < 3 + k % 4; ++i) {
+      s.terms.push_back(Term{static_cast<uint16_t>((k + i) % 5), static_cast<int16_t>(1 + (7 * k + 3 * i) % 11)});
+      s.terms.push_back(Term{static_cast<uint16_t>(5 + k * i % 3), static_cast<int16_t>(1 + (k + 5 * i) % 13)});
+      s.item_terms.push_back(static_cast<uint32_t>(s.terms.size()));
+      s.offset.push_back(0.0);
+      s.cell.push_back(i + 1);
+    }
+    s.sample_items.push_back(static_cast<uint32_t>(s.cell.size()));
+    s.label.push_back(k % 3);
+    s.source.push_back(k);
+  }
+  Problem pr;
+  pr.samples = &s;
+  pr.multiplier = 0.01;
+  pr.lo.assign(kSlots, 0.0);
+  pr.hi.assign(kSlots, 1000.0);
+  pr.group.assign(kSlots, -1);
+  FitOptions options;
+  options.iterations = 50;
+  options.verbose = false;
+  std::vector<Params> fits;
+  for (int threads : {1, 2, 3, 4, 8}) {
+    pr.threads = threads;
+    Params p(kSlots, 500.0);
+    Minimise(pr, p, options);
+    fits.push_back(p);
+  }
+  EXPECT_NE(fits[0], Params(kSlots, 500.0));
+  for (size_t i = 1; i < fits.size(); ++i) EXPECT_EQ(fits[i], fits[0]) << i;
 }
 
 }  // namespace

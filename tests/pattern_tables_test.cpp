@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "brain/declarations.h"
-#include "data/TesselData/table_invariants.h"
 #include "support/scratch_folder.h"
+#include "tools/table_invariants.h"
 
 namespace tessel::patterns {
 namespace {

@@ -3,9 +3,9 @@
 
 usage: level1_agreement.py ENGINE POSITIONS [--tables DIR] [--jobs N] [--out FILE]
 
-POSITIONS is a file of labelled positions (label.py's format, as the table
-fitter's --held-out writes them). Every position goes to a fresh engine
-process: START 20, a turn time that picks level 1, the stones as a BOARD
+POSITIONS is a file of labelled positions (the format of data/labelled/, as
+the table fitter's --held-out writes them). Every position goes to a fresh
+engine process: START 20, a turn time that picks level 1, the stones as a BOARD
 block; the answer is compared with the strong engine's move. --tables DIR
 runs a copy of ENGINE beside those pattern tables instead of its own. The
 engines run in a temporary folder, where their diagnostic files go.

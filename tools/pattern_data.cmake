@@ -5,7 +5,7 @@
 # data/hand/ is exactly what its rules write and that the shipped position
 # tables are those. Regenerate after changing a rule with
 #   cmake --build <build> --target regenerate-pattern-tables
-add_executable(make_pattern_tables ${CMAKE_SOURCE_DIR}/data/TesselData/make_tables.cpp)
+add_executable(make_pattern_tables ${CMAKE_SOURCE_DIR}/tools/make_tables.cpp)
 # Only the classifier's constants: the program links nothing of the engine.
 target_include_directories(make_pattern_tables PRIVATE ${CMAKE_SOURCE_DIR})
 

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/TesselData/table_invariants.h"
+#include "players/minta.h"
 #include "players/pattern_tables.h"
+#include "search/melyz.h"
 #include "tools/fit/labelled_positions.h"
 #include "tools/fit/table_model.h"
+#include "tools/table_invariants.h"
 
 namespace tessel::fit {
 
@@ -76,10 +78,11 @@ ExtractReport ExtractPositionSamples(const std::vector<LabelledPosition>& positi
 // The move value's shape counts of a cell given by its four lines.
 std::vector<Term> MoveTermsOf(const table_invariants::Cell& cell);
 
-// The scale factors the deep search sets.
-constexpr double kMoveMultiplier = static_cast<double>(0.008f);
-constexpr double kPositionMultiplier = static_cast<double>(0.0055f);
-constexpr int kPositionReplies = 4;     // replies a position valuation weighs
-constexpr double kMoveSunkValue = -500;  // table units of a cell with no room at all
+// What the deep search sets on its evaluators, and the move evaluator's
+// value of a cell with no room at all (table units).
+constexpr double kMoveMultiplier = static_cast<double>(search::TDeepSearch::kMoveMultiplier);
+constexpr double kPositionMultiplier = static_cast<double>(search::TDeepSearch::kPositionMultiplier);
+constexpr int kPositionReplies = search::TDeepSearch::kPositionReplies;
+constexpr double kMoveSunkValue = TPatternMoveEvaluator::kSunkValue;
 
 }  // namespace tessel::fit

@@ -115,22 +115,31 @@ double TotalWeight(const Problem& pr) {
   return t;
 }
 
+// The sums over the samples run in this many chunks of at least 64 samples,
+// added in chunk order, so that every thread count gives the same bits. Four
+// is the split that four threads, one chunk each, made of the committed fit.
+constexpr int kChunks = 4;
+
 // Mean weighted loss plus the regulariser, and its gradient.
 double Objective(const Problem& pr, const Params& p, std::vector<double>& grad) {
   const size_t n = pr.samples->Samples();
-  const int threads = std::max(1, std::min<int>(pr.threads, static_cast<int>(n / 64) + 1));
-  std::vector<std::vector<double>> part(threads, std::vector<double>(p.size(), 0.0));
-  std::vector<double> loss(threads, 0.0);
+  const int chunks = std::min<int>(kChunks, static_cast<int>(n / 64) + 1);
+  const int threads = std::clamp(pr.threads, 1, chunks);
+  std::vector<std::vector<double>> part(chunks, std::vector<double>(p.size(), 0.0));
+  std::vector<double> loss(chunks, 0.0);
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t)
-    pool.emplace_back([&, t] { loss[t] = SampleLoss(pr, p, n * t / threads, n * (t + 1) / threads, &part[t]); });
+    pool.emplace_back([&, t] {
+      for (int c = t; c < chunks; c += threads)
+        loss[c] = SampleLoss(pr, p, n * c / chunks, n * (c + 1) / chunks, &part[c]);
+    });
   for (std::thread& th : pool) th.join();
   const double total = TotalWeight(pr);
   grad.assign(p.size(), 0.0);
   double sum = 0;
-  for (int t = 0; t < threads; ++t) {
-    sum += loss[t];
-    for (size_t i = 0; i < p.size(); ++i) grad[i] += part[t][i];
+  for (int c = 0; c < chunks; ++c) {
+    sum += loss[c];
+    for (size_t i = 0; i < p.size(); ++i) grad[i] += part[c][i];
   }
   for (double& g : grad) g /= total;
   return sum / total + Regulariser(pr, p, &grad);

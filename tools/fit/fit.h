@@ -37,7 +37,7 @@ struct Problem {
   double anchor = 0.0;             // value units squared
   std::vector<Constraint> constraints;
   double hinge = 0.0;              // weight of a squared constraint shortfall, value units
-  int threads = 4;
+  int threads = 4;                 // more than 4 gain nothing; the result is the same for any
 };
 
 struct Figures {

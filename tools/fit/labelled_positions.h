@@ -1,5 +1,5 @@
 // Positions from real games, each labelled with a strong engine's move (the
-// format that label.py writes), grouped into games and split into folds.
+// format of data/labelled/), grouped into games and split into folds.
 #pragma once
 
 #include <cstdint>

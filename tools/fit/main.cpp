@@ -3,7 +3,7 @@
 //   fit_pattern_tables --data FILE [--data FILE ...] --start DIR --out DIR
 //                      [--held-out FILE] [--options]
 //
-// Reads labelled positions (label.py's format), splits them by game into five
+// Reads labelled positions (data/labelled/), splits them by game into five
 // folds and fits on four: the move evaluator's tables so that its values rank
 // the strong move high, the position evaluator's so that the deep search's
 // first split of the pruned moves gives it a large share. The fit starts from
@@ -22,14 +22,14 @@
 #include <vector>
 
 #include "brain/declarations.h"
-#include "data/TesselData/table_invariants.h"
-#include "data/TesselData/table_text.h"
 #include "players/line_shape.h"
 #include "players/pattern_tables.h"
 #include "tools/fit/features.h"
 #include "tools/fit/fit.h"
 #include "tools/fit/labelled_positions.h"
 #include "tools/fit/table_model.h"
+#include "tools/table_invariants.h"
+#include "tools/table_text.h"
 
 namespace {
 

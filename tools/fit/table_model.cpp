@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "data/TesselData/table_text.h"
+#include "tools/table_text.h"
 
 namespace tessel::fit {
 

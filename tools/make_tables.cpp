@@ -15,8 +15,9 @@
 //    worth something to both sides, so a move value is 0 only for a cell
 //    with no room in any line (the evaluator sinks those to -500);
 //  - own five beats everything, blocking the opponent's five everything else;
-//  - a pair matrix is symmetric (the direction order means nothing) with row
-//    and column 0 and the five row zero (a five needs no help);
+//  - a pair matrix of two directions is symmetric (their order means
+//    nothing); every pair matrix has row and column 0 and the five row zero
+//    (a five needs no help);
 //  - six pair entries never leave 16 bits (the quads are 16-bit sums);
 //  - a position five point (>= 10,000) outweighs any other cell (< 10,000).
 
@@ -27,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "table_text.h"
+#include "tools/table_text.h"
 
 namespace table_text = tessel::table_text;
 
