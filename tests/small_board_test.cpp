@@ -42,19 +42,6 @@ std::vector<Stone> FourTowards(const EdgeFour& f, XY win, bool own) {
   return stones;
 }
 
-struct SizeAndColour {
-  int size;
-  bool engine_black;
-};
-
-void PrintTo(const SizeAndColour& p, std::ostream* os) {
-  *os << p.size << " x " << p.size << (p.engine_black ? ", engine black" : ", engine white");
-}
-
-std::string CaseName(const ::testing::TestParamInfo<SizeAndColour>& info) {
-  return "Size" + std::to_string(info.param.size) + (info.param.engine_black ? "Black" : "White");
-}
-
 class SmallBoard : public ::testing::TestWithParam<SizeAndColour> {};
 
 TEST_P(SmallBoard, CompletesAndBlocksFivesOnTheLastRowAndColumn) {

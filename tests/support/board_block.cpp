@@ -84,4 +84,12 @@ void ExpectAnswers(int size, bool engine_black, const std::vector<Position>& pos
   }
 }
 
+void PrintTo(const SizeAndColour& p, std::ostream* os) {
+  *os << p.size << " x " << p.size << (p.engine_black ? ", engine black" : ", engine white");
+}
+
+std::string CaseName(const ::testing::TestParamInfo<SizeAndColour>& info) {
+  return "Size" + std::to_string(info.param.size) + (info.param.engine_black ? "Black" : "White");
+}
+
 }  // namespace tessel::test

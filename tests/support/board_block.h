@@ -2,6 +2,9 @@
 // expected answers: what a manager sends and reads back.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,5 +44,14 @@ struct Position {
 // value line, every turn must print it.
 void ExpectAnswers(int size, bool engine_black, const std::vector<Position>& positions,
                    const std::string& value_line = "");
+
+// The parameters of a table played on each board size, with either colour.
+struct SizeAndColour {
+  int size;
+  bool engine_black;
+};
+
+void PrintTo(const SizeAndColour& p, std::ostream* os);
+std::string CaseName(const ::testing::TestParamInfo<SizeAndColour>& info);
 
 }  // namespace tessel::test
