@@ -25,6 +25,7 @@
 #include "vct/cost_squares.h"
 #include "vct/line_threat.h"
 #include "vct/vct.h"
+#include "vct_support.h"
 
 namespace tessel {
 namespace {
@@ -50,13 +51,7 @@ using Reading = std::vector<std::vector<int64_t>>;
 
 class BlockedWall : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    decl::InitDeclarations();
-    linethreat::InitLineThreat();
-    hash::InitHash();
-    lines::InitVirtualStoneMaps();
-    costsquares::InitZoneStamps();
-  }
+  void SetUp() override { vcttest::ResetSearcherModules(); }
   void TearDown() override { decl::InitDeclarations(); }
 
   bool ColumnWall() const { return GetParam(); }

@@ -99,15 +99,20 @@ inline const Position kQuietWin = {"L9 L13 L11 I12", "J13 G13 M9"};
 // No win by continuous fours, nor by threes within two moves.
 inline const Position kNoWin = {"J10 K10 L10 M11 E5", "I10 B2 B19 S2"};
 
+// The module state a searcher reads, as at start-up.
+inline void ResetSearcherModules() {
+  decl::InitDeclarations();
+  linethreat::InitLineThreat();
+  hash::InitHash();
+  lines::InitVirtualStoneMaps();
+  costsquares::InitZoneStamps();
+}
+
 // Fresh engine state around one searcher.
 class VctTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    decl::InitDeclarations();
-    linethreat::InitLineThreat();
-    hash::InitHash();
-    lines::InitVirtualStoneMaps();
-    costsquares::InitZoneStamps();
+    ResetSearcherModules();
     player = std::make_unique<OwnerPlayer>();
     searcher = std::make_unique<vct::TVctSearcher>(*player);
   }
