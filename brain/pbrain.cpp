@@ -40,9 +40,10 @@ bool CheckPatternTables() {
     return true;
   } catch (const patterns::TableLoadError& e) {
     // The file's name first: a long folder is what the 255 characters cut.
+    // Names and folder are the system's, UTF-8 as they stand.
     const std::string& path = e.Path();
     const std::string name = path.substr(path.rfind('/') + 1);
-    pisqpipe::WriteReplyLine("ERROR pattern table " + name + ": " + e.Cause() + " in " + folder);
+    pisqpipe::WriteReplyLineUtf8("ERROR pattern table " + name + ": " + e.Cause() + " in " + folder);
     return false;
   }
 }
@@ -121,11 +122,17 @@ void SetUpPosition(const std::vector<BlockLine>& lines) {
     else
       stones.push_back(l);
   }
-  const bool played_order =
+  // Fields 1, 2, 1, ..., 1 give the engine a stone more than the opponent and
+  // the move: no game has that. It is a client in played order that marks
+  // every black stone 1 while the engine plays white, so the order colours
+  // the stones. Any other block, alternating by chance or not, is read by its
+  // fields: in played order with true fields that is the same position.
+  const bool black_marked_one =
+      stones.size() % 2 == 1 && stones.front().who == 1 &&
       std::adjacent_find(stones.begin(), stones.end(), [](const BlockLine& a, const BlockLine& b) {
         return a.who == b.who;
       }) == stones.end();
-  if (played_order) {
+  if (black_marked_one) {
     for (const BlockLine& s : stones) PlaceOwnStone(s.x, s.y);
     return;
   }

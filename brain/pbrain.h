@@ -51,13 +51,13 @@ struct BlockLine {
   int x, y, who;
 };
 // The position of a "board" block, on a new game; the cells are free and
-// distinct. Where the stones' fields alternate stone by stone, the block is
-// taken for played order and the colours follow the count, as for single
-// stones (some managers mark every black stone 1). Otherwise each stone gets
-// the colour its field names, the engine's own being the side to move after
-// the block, and the move list takes black and white in turn as far as the
-// counts allow, so that its parity still gives each stone's colour; in a
-// position no game can reach the surplus stones come last.
+// distinct. Each stone gets the colour its field names, the engine's own
+// being the side to move after the block, and the move list takes black and
+// white in turn as far as the counts allow, so that its parity still gives
+// each stone's colour; in a position no game can reach the surplus stones
+// come last. One kind alone is taken for played order and coloured by the
+// count, as single stones are: fields that alternate 1, 2, ..., 1 (a client
+// that marks every black stone 1 while the engine plays white).
 void SetUpPosition(const std::vector<BlockLine>& lines);
 // The line a cell that is not free gets: "ERROR my move", "ERROR opponent's
 // move" or "ERROR winning move" by who.

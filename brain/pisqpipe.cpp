@@ -8,6 +8,7 @@
 
 #include "brain/pbrain.h"
 #include "brain/types.h"
+#include "platform/text_encoding.h"
 #include "platform/thread.h"
 
 namespace tessel::pisqpipe {
@@ -64,9 +65,10 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The cause in UTF-8.
 void ReportTurnFailure(const std::string& cause) noexcept {
   try {
-    WriteReplyLine(OneLine("ERROR the turn failed: " + cause));
+    WriteReplyLineUtf8(OneLine("ERROR the turn failed: " + cause));
   } catch (...) {
   }
 }
@@ -81,7 +83,9 @@ void RunOneTurn() {
     else
       pbrain::ThinkAndPlay();
   } catch (const AssertionFailure& e) {
-    ReportTurnFailure(std::string(e.what()) + " (" + e.module + ", line " + std::to_string(e.line) + ")");
+    // The engine's own text; any other error's is the runtime's, which may
+    // name a table's path, UTF-8 already.
+    ReportTurnFailure(platform::Cp1250ToUtf8(e.what()) + " (" + e.module + ", line " + std::to_string(e.line) + ")");
   } catch (const std::exception& e) {
     ReportTurnFailure(e.what());
   } catch (...) {
@@ -197,9 +201,14 @@ platform::Event& DoneEvent() {
   return *event;
 }
 
-void WriteReplyLine(std::string_view text) {
+void WriteReplyLineUtf8(std::string_view text) {
   platform::ReplySink* sink = g_sink.load();
-  (sink ? *sink : platform::StdoutReplies()).WriteLine(text.substr(0, platform::kMaxReplyLength));
+  (sink ? *sink : platform::StdoutReplies()).WriteLine(platform::CutUtf8(text, platform::kMaxReplyLength));
+}
+
+// Cut before it is converted: a code page 1250 byte is one character.
+void WriteReplyLine(std::string_view text) {
+  WriteReplyLineUtf8(platform::Cp1250ToUtf8(text.substr(0, platform::kMaxReplyLength)));
 }
 
 void WriteReplyFmt(const char* format, ...) {

@@ -51,9 +51,12 @@ extern std::atomic<int32_t> StopFlag;
 platform::Event& StartEvent();
 platform::Event& DoneEvent();
 
-// Every reply line of the engine, from either thread: cut to 255 characters,
-// CR LF; standard output gets it as UTF-8.
+// Every reply line of the engine, from either thread: its own text (code page
+// 1250) cut to 255 characters, CR LF; standard output gets it as UTF-8.
 void WriteReplyLine(std::string_view text);
+// A line that carries text from the system (a path): UTF-8 already, written
+// as it is, cut to 255 characters.
+void WriteReplyLineUtf8(std::string_view text);
 // printf-style ("%d", "%s"), cut to 255 bytes.
 void WriteReplyFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

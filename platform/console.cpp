@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/text_encoding.h"
-
 namespace tessel::platform {
 
 bool FdLineSource::Fill() {
@@ -52,8 +50,8 @@ bool FdLineSource::ReadLine(std::string& line) {
   }
 }
 
-void FdReplyWriter::WriteLine(std::string_view text) {
-  std::string out = Cp1250ToUtf8(text.substr(0, kMaxReplyLength));
+void FdReplyWriter::WriteLine(std::string_view utf8) {
+  std::string out(utf8);
   out += "\r\n";
   std::lock_guard lock(mutex_);
   const char* p = out.data();

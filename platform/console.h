@@ -43,24 +43,24 @@ class FdLineSource : public LineSource {
   bool at_end_ = false;
 };
 
-// Where reply lines go, in the engine's own code page 1250. Both threads
-// write, so every implementation keeps each line whole.
+// Where reply lines go: each one UTF-8, already cut to its length, without
+// its line end. Both threads write, so every implementation keeps each line
+// whole.
 class ReplySink {
  public:
   virtual ~ReplySink() = default;
-  virtual void WriteLine(std::string_view text) = 0;
+  virtual void WriteLine(std::string_view utf8) = 0;
 };
 
-constexpr std::size_t kMaxReplyLength = 255;
+constexpr std::size_t kMaxReplyLength = 255;  // characters
 
-// Cuts the text (code page 1250) to 255 characters and writes it as UTF-8
-// with CR LF, in one piece under a lock. The manager reads our output: if it
-// is gone (a failed write), there is nobody to answer and the process ends
-// with exit code 1.
+// Writes the line with CR LF, in one piece under a lock. The manager reads our
+// output: if it is gone (a failed write), there is nobody to answer and the
+// process ends with exit code 1.
 class FdReplyWriter : public ReplySink {
  public:
   explicit FdReplyWriter(int fd) : fd_(fd) {}
-  void WriteLine(std::string_view text) override;
+  void WriteLine(std::string_view utf8) override;
 
  private:
   int fd_;

@@ -43,6 +43,16 @@ void AppendCp1250AsUtf8(std::string& out, unsigned char c) {
   out += static_cast<char>(0x80 | (u & 0x3F));
 }
 
+std::string_view CutUtf8(std::string_view text, std::size_t max_chars) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Continuation bytes belong to the character before them.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (chars++ == max_chars) return text.substr(0, i);
+  }
+  return text;
+}
+
 std::string Cp1250ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -201,14 +201,17 @@ struct BlockCase {
   std::vector<XY> moves;           // the move list the block leaves
 };
 
-// Fields that alternate stone by stone are played order, coloured by the count
-// whatever they say; otherwise each stone is its field's colour, the engine's
-// own the side to move, and the move list takes the colours in turn, surplus
-// stones last.
+// Each stone is its field's colour, the engine's own the side to move, and the
+// move list takes the colours in turn, surplus stones last; fields 1, 2, ...,
+// 1 alone are played order, coloured by the count whatever they say.
 TEST(Callbacks, BoardBlockColoursAndMoveList) {
   const BlockCase cases[] = {
       {"PlayedOrder", {"5,5,1", "6,6,2", "7,7,3", "8,8,1"}, {{6, 6}, {9, 9}}, {{7, 7}}, {{6, 6}, {7, 7}, {9, 9}}},
       {"PlayedOrderBlackMarkedOne", {"5,5,1", "6,6,2", "7,7,1"}, {{6, 6}, {8, 8}}, {{7, 7}},
+       {{6, 6}, {7, 7}, {8, 8}}},
+      {"AlternatingOpponentFirst", {"5,5,2", "6,6,1", "7,7,2", "8,8,1"}, {{7, 7}, {9, 9}}, {{6, 6}, {8, 8}},
+       {{7, 7}, {6, 6}, {9, 9}, {8, 8}}},
+      {"AlternatingOpponentAhead", {"5,5,2", "6,6,1", "7,7,2"}, {{6, 6}, {8, 8}}, {{7, 7}},
        {{6, 6}, {7, 7}, {8, 8}}},
       {"OwnFirstEngineBlack", {"5,5,1", "6,6,1", "7,7,2", "8,8,2"}, {{6, 6}, {7, 7}}, {{8, 8}, {9, 9}},
        {{6, 6}, {8, 8}, {7, 7}, {9, 9}}},
@@ -267,24 +270,49 @@ TEST(Callbacks, FirstGameCommandSetsTheDataFolder) {
   EXPECT_EQ(decl::DataFolder, platform::ExecutableFolder() + "TesselData/");
 }
 
+// The engine's texts leave as UTF-8, the system's as they are; both are cut
+// to 255 characters, the engine's before they are converted.
+TEST(Replies, EngineTextConvertedSystemTextAsItIs) {
+  const std::string c254(254, 'c');
+  const struct {
+    void (*write)(std::string_view);
+    std::string text, line;
+  } cases[] = {
+      {pisqpipe::WriteReplyLine, "MESSAGE Szint: 1 \xC9rt\xE9k:    0.000", "MESSAGE Szint: 1 \xC3\x89rt\xC3\xA9k:    0.000"},
+      {pisqpipe::WriteReplyLine, std::string(300, 'b'), std::string(255, 'b')},
+      {pisqpipe::WriteReplyLine, c254 + "\xC9\xE9", c254 + "\xC3\x89"},
+      {pisqpipe::WriteReplyLineUtf8, "in /\xC3\xA9kezet-\xC5\x91/", "in /\xC3\xA9kezet-\xC5\x91/"},
+      {pisqpipe::WriteReplyLineUtf8, c254 + "\xC3\xA9\xC5\x91", c254 + "\xC3\xA9"},
+  };
+  CapturingSink sink;
+  pisqpipe::SetReplySink(&sink);
+  for (const auto& c : cases) c.write(c.text);
+  pisqpipe::SetReplySink(nullptr);
+  const std::vector<std::string> lines = sink.Lines();
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line) << i;
+}
+
 TEST(Worker, ErrorEscapingTheTurnBecomesOneErrorLine) {
   CapturingSink sink;
   ResetProtocolState(sink);
-  pisqpipe::SetTurn([] { throw std::runtime_error("cannot read M1Ertek.dat\nline 3"); });
+  // The runtime's text may name a path: UTF-8, passed on as it is.
+  pisqpipe::SetTurn([] { throw std::runtime_error("cannot read \xC3\xA9kezet/M1Ertek.dat\nline 3"); });
   QueueLineSource source({"start 20", "begin", "turn 1,1", "restart", "about"});
   EXPECT_EQ(pisqpipe::RunProtocolLoop(source), 0);
-  pisqpipe::SetTurn([] { throw AssertionFailure("Assertion failure", "Util", 143); });
+  // An assertion's text is the engine's own, code page 1250.
+  pisqpipe::SetTurn([] { throw AssertionFailure("Assertion failure \xE9", "Util", 143); });
   QueueLineSource second({"begin", "restart"});
   pisqpipe::RunProtocolLoop(second);
   pisqpipe::SetReplySink(nullptr);
   pisqpipe::SetTurn({});
   EXPECT_EQ(sink.Lines(), (std::vector<std::string>{
                               "OK",
-                              "ERROR the turn failed: cannot read M1Ertek.dat line 3",
-                              "ERROR the turn failed: cannot read M1Ertek.dat line 3",
+                              "ERROR the turn failed: cannot read \xC3\xA9kezet/M1Ertek.dat line 3",
+                              "ERROR the turn failed: cannot read \xC3\xA9kezet/M1Ertek.dat line 3",
                               "OK",
                               pbrain::AboutText,
-                              "ERROR the turn failed: Assertion failure (Util, line 143)",
+                              "ERROR the turn failed: Assertion failure \xC3\xA9 (Util, line 143)",
                               "OK",
                           }));
   EXPECT_TRUE(pisqpipe::DoneEvent().IsSignalled());

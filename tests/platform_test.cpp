@@ -95,19 +95,13 @@ struct Pipe {
   int fd[2] = {-1, -1};
 };
 
-TEST(ReplyWriter, CutsTo255CharactersAndWritesUtf8WithCrLf) {
+TEST(ReplyWriter, WritesEachLineAsItIsWithCrLf) {
   Pipe p;
   FdReplyWriter writer(p.fd[1]);
   writer.WriteLine("OK");
   writer.WriteLine("");
-  writer.WriteLine(std::string(255, 'a'));
-  writer.WriteLine(std::string(300, 'b'));
-  writer.WriteLine("MESSAGE Szint: 1 \xC9rt\xE9k:    0.000");
-  // The cut counts characters: it keeps the whole of the last letter.
-  writer.WriteLine(std::string(254, 'c') + "\xC9\xE9");
-  EXPECT_EQ(p.ReadAll(), "OK\r\n\r\n" + std::string(255, 'a') + "\r\n" + std::string(255, 'b') +
-                             "\r\nMESSAGE Szint: 1 \xC3\x89rt\xC3\xA9k:    0.000\r\n" + std::string(254, 'c') +
-                             "\xC3\x89\r\n");
+  writer.WriteLine("MESSAGE Szint: 1 \xC3\x89rt\xC3\xA9k:    0.000");
+  EXPECT_EQ(p.ReadAll(), "OK\r\n\r\nMESSAGE Szint: 1 \xC3\x89rt\xC3\xA9k:    0.000\r\n");
 }
 
 TEST(ReplyWriter, LinesFromTwoThreadsNeverMix) {
@@ -209,6 +203,26 @@ TEST(Cp1250ToUtf8, HungarianLettersAndUndefinedBytes) {
 }
 
 // Every byte against the C library's own converter, where it has one.
+// A cut counts characters, and a character is never split.
+TEST(CutUtf8, KeepsWholeCharacters) {
+  const std::string e = "\xC3\xA9", o = "\xC5\x91", euro = "\xE2\x82\xAC";
+  const struct {
+    std::string text;
+    std::size_t max_chars;
+    std::string kept;
+  } cases[] = {
+      {"", 3, ""},
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc"},
+      {e + o + euro, 3, e + o + euro},
+      {e + o + euro + "x", 3, e + o + euro},
+      {"ab" + euro, 2, "ab"},
+      {e + o, 1, e},
+      {e, 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutUtf8(c.text, c.max_chars), c.kept) << c.text << " " << c.max_chars;
+}
+
 TEST(Cp1250ToUtf8, AgreesWithTheSystemConverterOnEveryDefinedByte) {
   iconv_t cd = iconv_open("UTF-8", "CP1250");
   if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP1250 converter on this system";

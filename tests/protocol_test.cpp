@@ -333,6 +333,50 @@ TEST(BoardOrder, ImpossibleCountsArePlayedAsSetUp) {
   }
 }
 
+// A board scan can alternate its fields by chance. Such a block is read by
+// its fields, as the same stones grouped by field are, except 1, 2, ..., 1,
+// which only a client marking black 1 sends (BoardOrder.AnswersAsPlayedOrder).
+TEST(BoardOrder, FieldsThatAlternateByChanceKeepTheirColours) {
+  struct AlternateCase {
+    const char* name;
+    const char* start;
+    std::vector<BlockStone> stones;  // as listed; fields alternate
+    std::vector<std::string> moves;  // the engine's five points
+  };
+  // Both sides hold a diagonal four; the engine, black to move, has the five.
+  const auto diagonal_fours = [](int shift) {
+    std::vector<BlockStone> stones;
+    for (int i = 0; i < 4; ++i) {
+      stones.push_back({2 + i + shift, 3 + i + shift, false});
+      stones.push_back({3 + i + shift, 3 + i + shift, true});
+    }
+    return stones;
+  };
+  std::vector<BlockStone> white_to_move = {{10, 10, false}};
+  for (std::size_t i = 0; i < kFour.size(); ++i) {
+    white_to_move.push_back(kFour[i]);
+    white_to_move.push_back(kScattered[i + 1]);
+  }
+  const AlternateCase cases[] = {
+      {"OpponentFirst15", "start 15", diagonal_fours(0), {"2,2", "7,7"}},
+      {"OpponentFirstShifted20", "start 20", diagonal_fours(9), {"11,11", "16,16"}},
+      {"OpponentAheadEngineWhite", "start 20", white_to_move, {"2,7", "7,7"}},
+  };
+  for (const AlternateCase& c : cases) {
+    std::string listed = std::string(c.start) + "\r\nboard\r\n";
+    std::string grouped = listed;
+    for (const BlockStone& s : c.stones) listed += BlockLineOf(s, s.own ? 1 : 2);
+    for (const bool own : {true, false})
+      for (const BlockStone& s : c.stones)
+        if (s.own == own) grouped += BlockLineOf(s, own ? 1 : 2);
+    const EngineRun run = RunEngine(listed + "done\r\n");
+    const std::vector<std::string> lines = SplitCrLf(run.out);
+    ASSERT_EQ(lines.size(), 4u) << c.name << "\n" << run.out;
+    EXPECT_NE(std::find(c.moves.begin(), c.moves.end(), lines[3]), c.moves.end()) << c.name << "\n" << run.out;
+    EXPECT_EQ(run.out, RunEngine(grouped + "done\r\n").out) << c.name;
+  }
+}
+
 TEST(Protocol, EndIsSilentAndIgnoresLaterLines) {
   const EngineRun run = RunEngine(Input({"start 20", "END", "about", "restart"}));
   EXPECT_EQ(run.exit_code, 0);

@@ -256,12 +256,13 @@ TEST(Turn, AtAFiftyMillisecondLimitTheEngineStillTakesItsFiveAndBlocks) {
 
 // The first turn of this game meets a check-key collision in the threat-space
 // search: a miss for the search, whose dump goes only into the folder that
-// "info folder" names, and nowhere without one. The two games run at once.
+// "info folder" names, and nowhere without one. The two games run at once. The
+// folder's name is UTF-8 with accented letters, and used as it is.
 TEST(Turn, ACollisionDumpGoesOnlyIntoTheNamedFolder) {
   namespace fs = std::filesystem;
   const Position collision = {"a collision", "L13 H10 I13", "J14 K15 L14", {}, true};
   const test::ScratchFolder plain, named;  // the engines' working folders
-  const std::string dumps = named.path() + "dumps";
+  const std::string dumps = named.path() + "dumps-\xC3\xA9kezet-\xC5\x91";
   fs::create_directory(dumps);
   const auto files_in = [](const std::string& folder) {
     std::vector<std::string> files;
@@ -348,6 +349,29 @@ TEST(Turn, UnreadablePatternTablesAreReportedWhenAGameStarts) {
   engine.Send("end\r\n");
   EXPECT_EQ(engine.Wait(), 0);
   EXPECT_EQ(engine.Stdout().find("the turn failed"), std::string::npos) << engine.Stdout();
+}
+
+// Paths are the system's text, UTF-8 already: a folder with accented letters
+// reaches the manager byte for byte, in a refused game and in a failed turn.
+TEST(Turn, FolderNamesReachTheManagerAsTheyAre) {
+  namespace fs = std::filesystem;
+  const test::ScratchFolder scratch;
+  const std::string dir = fs::canonical(scratch.path()).string() + "/\xC3\xA9kezet-\xC5\x91/";
+  fs::create_directory(dir);
+  fs::copy_file(TESSEL_EXE, dir + "pbrain-tessel");
+  const std::string folder = dir + "TesselData/";
+  test::EngineProcess engine(dir + "pbrain-tessel");
+  engine.Send("start 15\r\n");
+  EXPECT_EQ(engine.ReadLine(), "ERROR pattern table M1Ertek.dat: File not found in " + folder);
+  fs::copy(fs::path(TESSEL_EXE).parent_path() / "TesselData", folder);
+  engine.Send("start 15\r\n");
+  EXPECT_EQ(engine.ReadLine(), "OK");
+  // Gone after the game began: the turn's player cannot read it.
+  fs::remove(folder + "M1Ertek.dat");
+  engine.Send("turn 5,5\r\n");
+  EXPECT_EQ(engine.ReadLine(), "ERROR the turn failed: File not found: " + folder + "M1Ertek.dat");
+  engine.Send("end\r\n");
+  EXPECT_EQ(engine.Wait(), 0);
 }
 
 TEST(Turn, SameGameGivesSameBytes) {

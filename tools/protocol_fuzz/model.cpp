@@ -201,10 +201,12 @@ void ProtocolModel::SetUp() {
       stones.push_back(l);
   }
   std::vector<std::string> none;
-  // Fields that change at every stone are played order: the count colours.
-  bool alternate = true;
-  for (std::size_t i = 1; i < stones.size(); ++i) alternate = alternate && stones[i].who != stones[i - 1].who;
-  if (alternate) {
+  // Only fields 1, 2, ..., 1 (black marked 1, the engine white) are played
+  // order, coloured by the count.
+  bool black_marked_one = stones.size() % 2 == 1 && stones.front().who == 1;
+  for (std::size_t i = 1; i < stones.size(); ++i)
+    black_marked_one = black_marked_one && stones[i].who != stones[i - 1].who;
+  if (black_marked_one) {
     for (const Listed& s : stones) Place(s.x, s.y, Next(move_count_), "", none);
     return;
   }
