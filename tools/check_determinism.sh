@@ -3,6 +3,16 @@
 # the engine is built at -O0 or at -O2: nothing in a move may depend on the
 # optimiser. Compares the turn benchmark of two builds, times left out.
 set -euo pipefail
+usage="usage: tools/check_determinism.sh [LEVEL...]
+  LEVEL  a level of the turn benchmark, 1..11 (default 1 3). Builds build/
+         (Release) and build-O0/ (-O0) and compares their moves there."
+for level in "$@"; do
+  case $level in
+    -h | --help) echo "$usage"; exit 0 ;;
+    [1-9] | 1[01]) ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 levels=("${@:-1 3}")
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -3,13 +3,19 @@
 # --strip` puts pbrain-tessel, TesselData/ and README.txt side by side, and
 # the two archives of `make package` unpack into such a folder, named with the
 # version the engine's ABOUT line gives. Every copy is stripped but keeps its
-# exports, needs no shared library beyond the C library's, no newer C library
-# than README.txt names, and plays a short game, started from another folder
-# as a manager starts it.
-# Usage: tools/check_package.sh [build folder]   (after make package)
+# exports, is statically linked and asks for no version of the C library, so
+# it runs on any x86-64 Linux, and plays a short game, started from another
+# folder as a manager starts it.
 set -euo pipefail
+usage="usage: tools/check_package.sh [BUILD]
+  BUILD  the build folder that make package filled (default build)"
+case ${1:-} in
+  -h | --help) echo "$usage"; exit 0 ;;
+esac
+[ $# -le 1 ] || { echo "$usage" >&2; exit 2; }
 cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build}")
+build=$(realpath -m "${1:-build}")
+[ -f "$build/cmake_install.cmake" ] || { echo "package check: no build in $build (run make package)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -31,24 +37,21 @@ check_folder() {
   check_executable "$dir/pbrain-tessel"
 }
 
-# The highest version of the C library README.txt promises to suffice.
-glibc_promised=$(sed -nE 's/.*GNU C library ([0-9]+\.[0-9]+) or later.*/\1/p' tools/package-README.txt)
-[ -n "$glibc_promised" ] || fail "README.txt names no version of the GNU C library"
 exports=$(tr -d ' {};' <brain/exports.list | grep .)
 
+# Static, and no symbol bound to a version of the C library: a host's is
+# never asked for. The exports stay in the dynamic table.
 check_executable() {
   local exe=$1
   if readelf -S -W "$exe" | grep -qE ' \.(symtab|debug_[a-z]+) '; then fail "$exe is not stripped"; fi
-  local defined name
-  defined=$(readelf --dyn-syms -W "$exe" | awk '$4 == "FUNC" && $7 != "UND" { print $8 }')
+  [ "$(ldd "$exe" 2>&1 | xargs)" = "statically linked" ] || fail "$exe is not statically linked: $(ldd "$exe" 2>&1 | xargs)"
+  local dynamic defined name
+  dynamic=$(readelf --dyn-syms -W "$exe")
+  if grep -q 'GLIBC_' <<<"$dynamic"; then fail "$exe asks for a version of the C library"; fi
+  defined=$(awk '$4 == "FUNC" && $7 != "UND" { print $8 }' <<<"$dynamic")
   for name in $exports; do
     grep -qx "$name" <<<"$defined" || fail "$exe does not export $name"
   done
-  if ldd "$exe" | grep -E 'libstdc\+\+|libgcc'; then fail "$exe needs the C++ runtime shared"; fi
-  local needed
-  needed=$(readelf --dyn-syms -W "$exe" | grep -oE 'GLIBC_[0-9]+\.[0-9]+' | cut -d_ -f2 | sort -uV | tail -n 1)
-  [ "$(printf '%s\n' "$needed" "$glibc_promised" | sort -V | tail -n 1)" = "$glibc_promised" ] ||
-    fail "$exe needs the GNU C library $needed; README.txt says $glibc_promised"
 }
 
 # One line of the engine, its CR LF taken off; any ERROR or UNKNOWN fails.
@@ -88,8 +91,8 @@ play_game() {
   [ "$reply" = OK ] || fail "$exe: START answered '$reply'"
   send "BEGIN"
   read_move
-  local turn x y
-  for turn in 1 2 3 4 5; do
+  local x y
+  for _ in 1 2 3 4 5; do
     for ((x = 0; x < 20; ++x)); do
       for ((y = 0; y < 20; ++y)); do [ -z "${taken[$x,$y]:-}" ] && break 2; done
     done

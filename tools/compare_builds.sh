@@ -2,32 +2,32 @@
 # Times two builds' benchmark programs against each other and checks that
 # they behave alike.
 #
-#   tools/compare_builds.sh [-n ROUNDS] [-o DIR] OLD_BUILD NEW_BUILD [BENCHMARK [ARGS...]]
-#
-# OLD_BUILD, NEW_BUILD  build folders (each with turn_bench, vct_bench, vcf_bench)
-# BENCHMARK ARGS        one benchmark and its arguments, the same for both; by
-#                       default turn_bench NEW_BUILD/TesselData/ 1 3 6, then
-#                       vct_bench, then vcf_bench. Both builds read the same
-#                       tables: their numbers decide the node counts.
-# -n ROUNDS             runs of each build, default 5
-# -o DIR                keeps every run's output there as BENCHMARK.old.N.txt
-#                       and BENCHMARK.new.N.txt (for the rates they print)
-#
+# Both builds read the same tables: their numbers decide the node counts.
 # The runs alternate (old, new, old, new, ...), so a change of load on a
 # shared machine falls on both builds alike. For each benchmark it prints the
 # median seconds of each build, whole process, and the signature (the
 # "Nodes searched" or "Signature" line, the stones and wins of vcf_bench);
 # it fails when a signature differs between builds or runs.
 set -euo pipefail
+usage="usage: tools/compare_builds.sh [-n ROUNDS] [-o DIR] OLD_BUILD NEW_BUILD [BENCHMARK [ARGS...]]
+  OLD_BUILD, NEW_BUILD  build folders (each with turn_bench, vct_bench, vcf_bench)
+  BENCHMARK ARGS        one benchmark and its arguments, the same for both; by
+                        default turn_bench NEW_BUILD/TesselData/ 1 3 6, then
+                        vct_bench, then vcf_bench
+  -n ROUNDS             runs of each build, default 5
+  -o DIR                keeps every run's output there as BENCHMARK.old.N.txt
+                        and BENCHMARK.new.N.txt (for the rates they print)"
 rounds=5 keep=
 while [ $# -gt 0 ]; do
   case $1 in
+    -h | --help) echo "$usage"; exit 0 ;;
     -n) rounds=${2:?rounds}; shift 2 ;;
-    -o) keep=${2:?folder}; mkdir -p "$keep"; shift 2 ;;
+    -o) keep=${2:?folder}; shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 2 ] || { echo "usage: tools/compare_builds.sh [-n ROUNDS] [-o DIR] OLD_BUILD NEW_BUILD [BENCHMARK [ARGS...]]" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+[ -z "$keep" ] || mkdir -p "$keep"
 old=${1%/} new=${2%/}
 shift 2
 

@@ -110,6 +110,9 @@ def label(engine, nodes, stones):
 
 
 def main():
+    if any(arg in ('-h', '--help') for arg in sys.argv[1:]):
+        print(__doc__.strip())
+        return 0
     if len(sys.argv) < 6:
         sys.exit(__doc__.split('\n\n')[1])
     engine, out_path = os.path.abspath(sys.argv[1]), sys.argv[2]

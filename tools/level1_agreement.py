@@ -51,12 +51,12 @@ def kind(ev):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument('engine')
-    ap.add_argument('positions')
-    ap.add_argument('--tables')
-    ap.add_argument('--jobs', type=int, default=4)
-    ap.add_argument('--out')
+    ap = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
+    ap.add_argument('engine', metavar='ENGINE', help='a built pbrain-tessel')
+    ap.add_argument('positions', metavar='POSITIONS', help='labelled positions, the format of data/labelled/')
+    ap.add_argument('--tables', metavar='DIR', help='pattern tables to run a copy of ENGINE beside')
+    ap.add_argument('--jobs', type=int, default=4, metavar='N', help='engines at once (default 4)')
+    ap.add_argument('--out', metavar='FILE', help="one line a position: its line and the engine's move")
     a = ap.parse_args()
     engine = os.path.abspath(a.engine)
     # The engines run in a folder of their own: diagnostic files they may

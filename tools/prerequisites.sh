@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# What a fresh Debian machine lacks for `make run` (cmake, g++) and, with
-# the argument "test", for `make test` (GoogleTest as well). Two arguments
-# that no build or test needs: "bench" adds the timing tools the README's
-# performance figures name (hyperfine, valgrind), "match" what the Python
-# scripts (labelling, level-1 agreement) and the sources of the match manager
-# and the reference engine need (python3, git). As root it is installed, as
-# CI does; otherwise the one apt-get line that installs it is printed and the
-# make stops.
+# What a fresh Debian machine lacks for the commands: "build" and "test" are
+# the Makefile's, "bench" and "match" serve the figures and the scripts run on
+# demand. CI runs it as root, where it installs; elsewhere the make stops at
+# the apt-get line it prints.
 set -euo pipefail
+usage="usage: tools/prerequisites.sh [build|test|bench|match]
+  build  cmake and g++, for make run, make build and make package (the default)
+  test   those and GoogleTest, for make test
+  bench  those and hyperfine and valgrind, for the performance figures
+  match  those and python3 and git, for the match and labelling scripts
+As root it installs what is missing; otherwise it prints the apt-get line and fails."
+case ${1:-build} in
+  -h | --help) echo "$usage"; exit 0 ;;
+  build | test | bench | match) ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
 
 have_googletest() {
   compgen -G "/usr/include/gtest/gtest.h" >/dev/null || compgen -G "/usr/local/include/gtest/gtest.h" >/dev/null ||

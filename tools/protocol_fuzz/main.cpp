@@ -39,13 +39,15 @@ struct Options {
   bool verbose = false;
 };
 
+constexpr const char* kUsage =
+    "usage: protocol_fuzz [--engine PATH] [--seed N] [--cases N] [--case K] [--seconds S]\n"
+    "  [--steps N] [--max-turn-ms N] [--tolerance-ms N] [--grace-ms N] [--hang-ms N]\n"
+    "  [--exit-ms N] [--checks a,b | --skip a,b] [--shrink-seconds N] [--out DIR]\n"
+    "  [--replay FILE] [--verbose]\n"
+    "checks: crash sanitizer stderr hang late illegal turn-error replies exit dump\n";
+
 [[noreturn]] void Usage(const std::string& error) {
-  std::cerr << "protocol_fuzz: " << error << "\n"
-            << "usage: protocol_fuzz [--engine PATH] [--seed N] [--cases N] [--case K] [--seconds S]\n"
-               "  [--steps N] [--max-turn-ms N] [--tolerance-ms N] [--grace-ms N] [--hang-ms N]\n"
-               "  [--exit-ms N] [--checks a,b | --skip a,b] [--shrink-seconds N] [--out DIR]\n"
-               "  [--replay FILE] [--verbose]\n"
-               "checks: crash sanitizer stderr hang late illegal turn-error replies exit dump\n";
+  std::cerr << "protocol_fuzz: " << error << "\n" << kUsage;
   std::exit(2);
 }
 
@@ -97,7 +99,10 @@ Options Parse(int argc, char** argv) {
     else if (a == "--out") o.out_dir = value();
     else if (a == "--replay") o.replay = value();
     else if (a == "--verbose") o.verbose = true;
-    else Usage("unknown option " + a);
+    else if (a == "-h" || a == "--help") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else Usage("unknown option " + a);
   }
   if (o.gen.steps < 1 || o.gen.max_turn_ms < 0 || o.cases < 0) Usage("bad numbers");
   // Each run starts in a folder of its own.
