@@ -202,7 +202,6 @@ TEST(Cp1250ToUtf8, HungarianLettersAndUndefinedBytes) {
                 "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" + "\xCB\x99");
 }
 
-// Every byte against the C library's own converter, where it has one.
 // A cut counts characters, and a character is never split.
 TEST(CutUtf8, KeepsWholeCharacters) {
   const std::string e = "\xC3\xA9", o = "\xC5\x91", euro = "\xE2\x82\xAC";
@@ -223,6 +222,7 @@ TEST(CutUtf8, KeepsWholeCharacters) {
   for (const auto& c : cases) EXPECT_EQ(CutUtf8(c.text, c.max_chars), c.kept) << c.text << " " << c.max_chars;
 }
 
+// Every byte against the C library's own converter, where it has one.
 TEST(Cp1250ToUtf8, AgreesWithTheSystemConverterOnEveryDefinedByte) {
   iconv_t cd = iconv_open("UTF-8", "CP1250");
   if (cd == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "no CP1250 converter on this system";
